@@ -1,0 +1,8 @@
+#!/bin/sh
+# Builds the calculator and starts it; arguments go to the program.
+set -eu
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$(nproc 2>/dev/null || echo 2)"
+exec ./build/quillix "$@"

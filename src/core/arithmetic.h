@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/status.h"
+#include "core/value.h"
+#include "math/math_types.h"
+
+namespace quillix {
+
+struct MachineState;
+
+// The four operations on Y and X; complexFlag is flag 8.
+MathResult ArithmeticAdd(Value y, Value x, bool complexFlag);
+MathResult ArithmeticSubtract(Value y, Value x, bool complexFlag);
+MathResult ArithmeticMultiply(Value y, Value x, bool complexFlag);
+MathResult ArithmeticDivide(Value y, Value x, bool complexFlag);
+
+// The register part of STO and RCL; state is the pending prefix (STO, STO
+// arithmetic, RCL, RCL arithmetic). StoreRegister writes the register only on
+// success; RecallRegister returns the new X.
+StatusCode StoreRegister(MachineState& m, int state, int index, Value x);
+MathResult RecallRegister(const MachineState& m, int state, int index, Value x);
+
+// Whole key actions: the stack frame around the operations above.
+void ArithmeticKey(MachineState& m, MathResult (*operation)(Value, Value, bool));
+void StoreKey(MachineState& m, int index);
+void RecallKey(MachineState& m, int index);
+void ExchangeRegisterKey(MachineState& m, int index);  // x>< n
+
+}  // namespace quillix

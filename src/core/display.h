@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+
+#include "core/value.h"
+#include "matrix/matrix_block.h"
+
+namespace quillix {
+
+struct MachineState;
+
+struct DisplayFormat {
+  int mode = 1;    // DisplayMode: 0 SCI, 1 FIX, 2 ENG
+  int digits = 4;  // 0-9
+  int separatorSwap = 0;
+};
+
+struct FormattedText {
+  std::string text;
+  std::string exponent;
+};
+
+char DecimalPointChar(int separatorSwap);
+char GroupingChar(int separatorSwap);
+
+// Pure formatting of a value as the display shows it. `matrices` supplies the
+// dimensions of a descriptor and may be null for plain numbers.
+FormattedText FormatValue(const Value& v, const DisplayFormat& format,
+                          const MatrixBlock* matrices);
+
+DisplayFormat CurrentFormat(const MachineState& m);
+// Formats v into the display with the current mode and n digits.
+void FormatX(MachineState& m, const Value& v, int n);
+// Formats X with the current digits: what handlers do after every operation.
+void ShowX(MachineState& m);
+void FormatEntry(MachineState& m, int decimals);
+void FormatExponentEntry(MachineState& m, int exponent);
+
+}  // namespace quillix

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "math/math_types.h"
+
+namespace quillix {
+
+struct MachineState;
+
+using UnaryFunction = MathResult (*)(const MathContext&, Value);
+using BinaryFunction = MathResult (*)(const MathContext&, Value, Value);
+
+MathContext ContextOf(const MachineState& m);
+
+// The frames every function key runs its routine in: TerminateEntry, call,
+// message on failure with nothing changed, else LAST X and the stack updated,
+// X shown and the operation finished.
+void OneOperand(MachineState& m, UnaryFunction f);
+void TwoOperand(MachineState& m, BinaryFunction f);
+// Y and X in, Y stays (%, delta %).
+void PercentOperand(MachineState& m, BinaryFunction f);
+// Polar and rectangular conversions: X and Y both replaced in real mode.
+void ConversionOperand(MachineState& m, BinaryFunction f);
+
+// Cancel with redisplay: the pending prefix goes, X is shown again.
+void CancelWithRedisplay(MachineState& m);
+void Redisplay(MachineState& m, int lift);
+// A key whose function belongs to a subsystem that is not in this build: it
+// ends any entry and leaves the machine as it was.
+void UnavailableFunction(MachineState& m);
+
+}  // namespace quillix

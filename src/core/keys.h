@@ -1,0 +1,54 @@
+#pragma once
+
+namespace quillix {
+
+struct MachineState;
+
+// Run-mode handlers of the key cells: each routes by the pending prefix.
+void DigitKey(MachineState& m);
+void DotKey(MachineState& m);
+void ChsKey(MachineState& m);
+void EexKey(MachineState& m);
+void BackArrowKey(MachineState& m);
+void EnterCellKey(MachineState& m);
+
+void DivideKey(MachineState& m);
+void MultiplyKey(MachineState& m);
+void SubtractKey(MachineState& m);
+void AddKey(MachineState& m);
+
+void SqrtKey(MachineState& m);
+void ExpKey(MachineState& m);
+void CommonExpKey(MachineState& m);
+void PowerKey(MachineState& m);
+void ReciprocalKey(MachineState& m);
+void SinKey(MachineState& m);
+void CosKey(MachineState& m);
+void TanKey(MachineState& m);
+
+void SigmaPlusKey(MachineState& m);
+void ExchangeKey(MachineState& m);
+void RollDownCellKey(MachineState& m);
+void StoKey(MachineState& m);
+void RclKey(MachineState& m);
+void GtoKey(MachineState& m);
+void GsbKey(MachineState& m);
+void SstKey(MachineState& m);
+void RunStopKey(MachineState& m);
+void OnKey(MachineState& m);
+void FKey(MachineState& m);
+void GKey(MachineState& m);
+void NormalDistributionKey(MachineState& m);
+void MemoryWindowKey(MachineState& m);
+void NoAction(MachineState& m);
+
+// Key-down handlers.
+void CosKeyDown(MachineState& m);
+
+// The "hold" of a key released after its preview timed out: X is shown again
+// a second later and the key's own function is not performed.
+void HoldKey(MachineState& m);
+// Leaves the application: timers stop, the overflow flag clears, the shell closes.
+void ExitApplication(MachineState& m);
+
+}  // namespace quillix

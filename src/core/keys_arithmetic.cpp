@@ -1,0 +1,107 @@
+// The four arithmetic cells: the operations, register arithmetic prefixes,
+// SOLVE/INTGRL and the tests.
+#include "core/arithmetic.h"
+#include "core/display.h"
+#include "core/entry.h"
+#include "core/frames.h"
+#include "core/keys.h"
+#include "core/messages.h"
+#include "core/prefix.h"
+#include "core/special_keys.h"
+#include "core/state.h"
+
+namespace quillix {
+namespace {
+
+void SwapRealAndImaginary(MachineState& m) {
+  TerminateEntry(m);
+  if (IsDescriptor(m.X)) {
+    ShowMessage(m, kErrorDescriptor, true);
+    return;
+  }
+  SetFlag(m, kFlagComplex);
+  std::swap(m.X.re, m.X.im);
+  ShowX(m);
+  FinishOperation(m, kLiftEnable, 1);
+}
+
+// The prefixes every arithmetic key shares: RCL and STO arithmetic, the
+// hold state. Returns true when the key was consumed.
+bool RegisterArithmeticPrefix(MachineState& m, int offset) {
+  switch (m.Mode.PrefixState) {
+    case kPrefixRcl:
+      SetPrefix(m, kPrefixRclAdd + offset);
+      return true;
+    case kPrefixSto:
+      SetPrefix(m, kPrefixStoAdd + offset);
+      return true;
+    case kPrefixHold:
+      HoldKey(m);
+      return true;
+    default:
+      return false;
+  }
+}
+
+constexpr int kAddOffset = 0;
+constexpr int kSubtractOffset = 1;
+constexpr int kMultiplyOffset = 2;
+constexpr int kDivideOffset = 3;
+
+}  // namespace
+
+void DivideKey(MachineState& m) {
+  if (RegisterArithmeticPrefix(m, kDivideOffset)) return;
+  const int state = m.Mode.PrefixState;
+  if (IsFState(state)) {
+    SetPrefix(m, kPrefixSolve);
+  } else if (state == kPrefixG || state == kPrefixStoG) {
+    UnavailableFunction(m);  // x<=y moves the program pointer
+  } else if (state == kPrefixRclG) {
+    SpecialKeystroke(m, SpecialKey::Divide);
+  } else {
+    ArithmeticKey(m, ArithmeticDivide);
+  }
+}
+
+void MultiplyKey(MachineState& m) {
+  if (RegisterArithmeticPrefix(m, kMultiplyOffset)) return;
+  const int state = m.Mode.PrefixState;
+  if (state == kPrefixF) {
+    SetPrefix(m, kPrefixIntegrate);
+  } else if (state == kPrefixG) {
+    UnavailableFunction(m);  // x=0 moves the program pointer
+  } else if (state == kPrefixRclG) {
+    SetPrefix(m, 0);
+  } else {
+    ArithmeticKey(m, ArithmeticMultiply);
+  }
+}
+
+void SubtractKey(MachineState& m) {
+  if (RegisterArithmeticPrefix(m, kSubtractOffset)) return;
+  const int state = m.Mode.PrefixState;
+  if (IsFState(state)) {
+    SwapRealAndImaginary(m);
+  } else if (state == kPrefixG || state == kPrefixStoG) {
+    SetPrefix(m, kPrefixTest);
+  } else if (state == kPrefixRclG) {
+    SpecialKeystroke(m, SpecialKey::Minus);
+  } else {
+    ArithmeticKey(m, ArithmeticSubtract);
+  }
+}
+
+void AddKey(MachineState& m) {
+  if (RegisterArithmeticPrefix(m, kAddOffset)) return;
+  const int state = m.Mode.PrefixState;
+  if (IsFState(state) || state == kPrefixG || state == kPrefixStoG) {
+    UnavailableFunction(m);  // permutations and combinations
+  } else if (state == kPrefixRclG) {
+    SpecialKeystroke(m, SpecialKey::Plus);
+  } else {
+    ArithmeticKey(m, ArithmeticAdd);
+  }
+}
+
+}  // namespace quillix

@@ -1,0 +1,171 @@
+// The number-entry cells: ".", CHS, EEX, the back-arrow and ENTER.
+#include "core/display.h"
+#include "core/entry.h"
+#include "core/frames.h"
+#include "core/keys.h"
+#include "core/messages.h"
+#include "core/prefix.h"
+#include "core/special_keys.h"
+#include "core/stack.h"
+#include "core/state.h"
+#include "math/real_functions.h"
+#include "shell/clipboard.h"
+
+namespace quillix {
+namespace {
+
+bool IsTestState(int s) { return s == kPrefixFlagTest || s == kPrefixTest; }
+
+void RecallPi(MachineState& m) {
+  TerminateEntry(m);
+  LiftStack(m);
+  m.X = PiValue();
+  ShowX(m);
+  FinishOperation(m, kLiftEnable, 1);
+}
+
+void RecallResult(MachineState& m) {
+  TerminateEntry(m);
+  LiftStack(m);
+  m.X = MakeDescriptor(m.Mode.ResultMatrix);
+  m.Mode.EntryState = kComputed;
+  ShowX(m);
+  FinishOperation(m, kLiftEnable, 1);
+}
+
+void StoreResult(MachineState& m) {
+  TerminateEntry(m);
+  if (!IsDescriptor(m.X)) {
+    ShowMessage(m, kErrorMatrixArgument, true);
+    return;
+  }
+  m.Mode.ResultMatrix = static_cast<int>(m.X.re);
+  ShowX(m);
+  FinishOperation(m, kLiftEnable, 1);
+}
+
+}  // namespace
+
+void DotKey(MachineState& m) {
+  const int state = m.Mode.PrefixState;
+  if (IsFState(state) || state == kPrefixG || state == kPrefixStoG) {
+    UnavailableFunction(m);  // statistics: y-hat,r and s
+  } else if (state == kPrefixRclG) {
+    SpecialKeystroke(m, SpecialKey::Dot);
+  } else if (state == kPrefixExponent) {
+    return;
+  } else if (IsTestState(state)) {
+    CancelWithRedisplay(m);
+  } else if (AcceptsDot(state)) {
+    m.Work.DotFlag = 1;
+  } else {
+    EnterDecimalPoint(m);
+  }
+}
+
+void ChsKey(MachineState& m) {
+  switch (m.Mode.PrefixState) {
+    case kNoPrefix:
+      ChangeSign(m);
+      return;
+    case kPrefixF:
+      SetPrefix(m, kPrefixMatrix);
+      return;
+    case kPrefixG:
+    case kPrefixStoG:
+      OneOperand(m, AbsoluteValue);
+      return;
+    case kPrefixRcl:
+      SetPrefix(m, kPrefixRclMatrix);
+      return;
+    case kPrefixSto:
+      SetPrefix(m, kPrefixStoMatrix);
+      return;
+    case kPrefixRclG:
+      SpecialKeystroke(m, SpecialKey::Chs);
+      return;
+    case kPrefixExponent:
+      ChangeExponentSign(m);
+      return;
+    case kPrefixGto:
+      SetPrefix(m, kPrefixGtoLine);
+      m.Work.LineNumberValue = 0;
+      m.Work.DigitCount = 0;
+      return;
+    case kPrefixFlagTest:
+    case kPrefixTest:
+      CancelWithRedisplay(m);
+      return;
+    default:
+      SetPrefix(m, 0);
+  }
+}
+
+void EexKey(MachineState& m) {
+  switch (m.Mode.PrefixState) {
+    case kPrefixF:
+      SetPrefix(m, kPrefixResult);
+      return;
+    case kPrefixG:
+    case kPrefixRclG:
+    case kPrefixStoG:
+      RecallPi(m);
+      return;
+    case kPrefixRcl:
+    case kPrefixRclF:
+      RecallResult(m);
+      return;
+    case kPrefixSto:
+    case kPrefixStoF:
+      StoreResult(m);
+      return;
+    case kPrefixExponent:
+      return;
+    case kPrefixFlagTest:
+    case kPrefixTest:
+      CancelWithRedisplay(m);
+      return;
+    default:
+      EnterExponent(m);
+  }
+}
+
+void BackArrowKey(MachineState& m) {
+  switch (m.Mode.PrefixState) {
+    case kNoPrefix:
+      BackArrow(m);
+      return;
+    case kPrefixRclG:
+      TerminateEntry(m);
+      PasteX(m);
+      return;
+    case kPrefixStoG:
+      TerminateEntry(m);
+      CopyX(m);
+      ShowX(m);
+      FinishOperation(m, kLiftUnchanged, 1);
+      return;
+    case kPrefixExponent:
+      ExponentBackArrow(m);
+      return;
+    case kPrefixHold:
+      HoldKey(m);
+      return;
+    default:
+      ClearXKey(m);
+  }
+}
+
+void EnterCellKey(MachineState& m) {
+  TerminateEntry(m);
+  const int state = m.Mode.PrefixState;
+  if (IsGState(state)) {
+    LastXKey(m);
+  } else if (state == kNoPrefix || state >= kPrefixExponent) {
+    EnterKey(m);
+  } else {
+    UnavailableFunction(m);  // RAN#, RCL RAN# and STO RAN#
+  }
+}
+
+}  // namespace quillix

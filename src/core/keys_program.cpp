@@ -1,0 +1,234 @@
+// The stack, register and program cells: Σ+, x<>y, R-DOWN, STO, RCL, GTO,
+// GSB, SST, R/S, ON, the f and g prefixes and the extra cells of column 10.
+#include "core/display.h"
+#include "core/entry.h"
+#include "core/frames.h"
+#include "core/keys.h"
+#include "core/prefix.h"
+#include "core/special_keys.h"
+#include "core/stack.h"
+#include "core/state.h"
+#include "math/real_functions.h"
+#include "program/program_memory.h"
+
+namespace quillix {
+namespace {
+
+constexpr int kHoldMilliseconds = 1000;
+// R2-R7 hold the statistics sums.
+constexpr int kFirstSumRegister = 2;
+constexpr int kLastSumRegister = 7;
+
+void ClearRegistersKey(MachineState& m) {
+  ClearRegisters(m);
+  ShowX(m);
+  FinishOperation(m, kLiftUnchanged, 1);
+}
+
+void ClearProgramKey(MachineState& m) {
+  GoToLine(m, 0);  // the program itself stays
+  ShowX(m);
+  FinishOperation(m, kLiftEnable, 1);
+}
+
+void ClearSumsKey(MachineState& m) {
+  TerminateEntry(m);
+  for (int r = kFirstSumRegister; r <= kLastSumRegister; ++r) m.Registers[r] = Value{};
+  ClearStack(m);
+  ShowX(m);
+  FinishOperation(m, kLiftUnchanged, 1);
+}
+
+void ToggleUserKey(MachineState& m) {
+  TerminateEntry(m);
+  SetPrefix(m, 0);
+  m.Mode.UserMode = m.Mode.UserMode ? 0 : 1;
+  ShowX(m);
+  FinishOperation(m, kLiftUnchanged, 1);
+}
+
+void ReturnKey(MachineState& m) {  // RTN from the keyboard moves the pointer
+  SetPrefix(m, 0);
+  int line = 0;
+  if (m.Mode.ReturnStackDepth > 0) {
+    m.Mode.ReturnStackDepth -= 1;
+    line = m.Mode.ReturnStackLines[m.Mode.ReturnStackDepth];
+  }
+  TerminateEntry(m);
+  ShowX(m);
+  GoToLine(m, line);
+  FinishOperation(m, kLiftEnable, 1);
+}
+
+void EnterPrefix(MachineState& m, int state) {
+  m.Work.DotFlag = 0;
+  SetPrefix(m, state);
+}
+
+bool MemoryWindowAvailable(const MachineState& m) {
+  return m.Work.LayoutType >= 1 && m.Work.LayoutType <= 3;
+}
+
+}  // namespace
+
+void SigmaPlusKey(MachineState& m) {
+  UnavailableFunction(m);  // statistics: Σ+, Σ-, L.R. and RCL Σ+
+}
+
+void ExchangeKey(MachineState& m) {
+  TerminateEntry(m);
+  const int state = m.Mode.PrefixState;
+  if (IsFState(state)) {
+    ClearRegistersKey(m);
+  } else if (IsGState(state)) {
+    OneOperand(m, RoundToDisplay);
+  } else {
+    ExchangeXYKey(m);
+  }
+}
+
+void RollDownCellKey(MachineState& m) {
+  TerminateEntry(m);
+  const int state = m.Mode.PrefixState;
+  if (IsFState(state)) {
+    ClearProgramKey(m);
+  } else if (IsGState(state)) {
+    RollUpKey(m);
+  } else {
+    RollDownKey(m);
+  }
+}
+
+void StoKey(MachineState& m) {
+  const int state = m.Mode.PrefixState;
+  if (state == kPrefixSto) {
+    EnterPrefix(m, 0);
+  } else if (IsFState(state)) {
+    OneOperand(m, FractionalPartOf);
+  } else if (IsGState(state)) {
+    OneOperand(m, IntegerPartOf);
+  } else {
+    EnterPrefix(m, kPrefixSto);
+  }
+}
+
+void RclKey(MachineState& m) {
+  const int state = m.Mode.PrefixState;
+  if (state == kPrefixRcl) {
+    EnterPrefix(m, 0);
+  } else if (IsFState(state)) {
+    ToggleUserKey(m);
+  } else if (IsGState(state) && MemoryWindowAvailable(m)) {
+    SetPrefix(m, 0);  // the memory window belongs to the window shell
+  } else {
+    EnterPrefix(m, kPrefixRcl);
+  }
+}
+
+void GtoKey(MachineState& m) {
+  const int state = m.Mode.PrefixState;
+  if (IsFState(state)) {
+    SetPrefix(m, kPrefixHyp);
+  } else if (IsGState(state)) {
+    SetPrefix(m, kPrefixInverseHyp);
+  } else {
+    SetPrefix(m, kPrefixGto);
+  }
+}
+
+void GsbKey(MachineState& m) {
+  const int state = m.Mode.PrefixState;
+  if (IsFState(state)) {
+    ClearSumsKey(m);
+  } else if (state == kPrefixG) {
+    ReturnKey(m);
+  } else {
+    SetPrefix(m, kPrefixGsb);
+  }
+}
+
+void SstKey(MachineState& m) {
+  // Single steps need program execution; with none, X is shown again.
+  CancelWithRedisplay(m);
+}
+
+void RunStopKey(MachineState& m) {
+  const int state = m.Mode.PrefixState;
+  if (state == kNoPrefix || state == kPrefixExponent || state == kPrefixF ||
+      state == kPrefixG) {
+    UnavailableFunction(m);  // R/S, PSE and program mode
+  } else {
+    CancelWithRedisplay(m);
+  }
+}
+
+void OnKey(MachineState& m) {
+  const int state = m.Mode.PrefixState;
+  if (state == kPrefixRclG) {
+    SpecialKeystroke(m, SpecialKey::On);
+  } else if (state == kNoPrefix || state == kPrefixExponent) {
+    TerminateEntry(m);
+    ExitApplication(m);
+  } else {
+    CancelWithRedisplay(m);
+  }
+}
+
+void FKey(MachineState& m) {
+  const int state = m.Mode.PrefixState;
+  if (state == kPrefixF) {
+    m.Work.MantissaPeekArmed = false;
+    SetPrefix(m, 0);
+    return;
+  }
+  if (state == kPrefixRclG) {
+    SpecialKeystroke(m, SpecialKey::F);
+    return;
+  }
+  m.Work.MantissaPeekArmed = true;
+  if (state == kPrefixRcl) {
+    SetPrefix(m, kPrefixRclF);
+  } else if (state == kPrefixSto) {
+    SetPrefix(m, kPrefixStoF);
+  } else {
+    SetPrefix(m, kPrefixF);
+  }
+}
+
+void GKey(MachineState& m) {
+  const int state = m.Mode.PrefixState;
+  if (state == kPrefixG) {
+    SetPrefix(m, 0);
+  } else if (state == kPrefixRcl) {
+    SetPrefix(m, kPrefixRclG);
+  } else if (state == kPrefixSto) {
+    SetPrefix(m, kPrefixStoG);
+  } else {
+    SetPrefix(m, kPrefixG);
+  }
+}
+
+void NormalDistributionKey(MachineState& m) {
+  UnavailableFunction(m);  // the normal distribution and its inverse
+}
+
+void MemoryWindowKey(MachineState& m) {
+  SetPrefix(m, 0);  // the memory window belongs to the window shell
+}
+
+void NoAction(MachineState&) {}
+
+void HoldKey(MachineState& m) {
+  m.platform->Sleep(kHoldMilliseconds);
+  TerminateEntry(m);
+  ShowX(m);
+  FinishOperation(m, kLiftUnchanged, 1);
+}
+
+void ExitApplication(MachineState& m) {
+  for (TimerId id : {TimerId::Pause, TimerId::Run, TimerId::Hold}) m.platform->StopTimer(id);
+  ClearFlag(m, kFlagOverflow);
+  m.platform->RequestExit();
+}
+
+}  // namespace quillix

@@ -1,0 +1,355 @@
+#include "core/operands.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/arithmetic.h"
+#include "core/display.h"
+#include "core/entry.h"
+#include "core/frames.h"
+#include "core/messages.h"
+#include "core/prefix.h"
+#include "core/state.h"
+#include "program/program_memory.h"
+#include "program/step_code.h"
+
+namespace quillix {
+namespace {
+
+constexpr int kLetterCount = 5;
+constexpr int kHighestIndirectRegister = 65;
+constexpr int kHoldMilliseconds = 1000;
+
+void Done(MachineState& m) {
+  ShowX(m);
+  FinishOperation(m, kLiftEnable, 1);
+}
+
+void Fail(MachineState& m, StatusCode status) { ShowMessage(m, status, true); }
+
+// Takes the dot pending after the prefix: it adds 10 to a register number.
+int TakeDot(MachineState& m) {
+  const int dot = m.Work.DotFlag;
+  m.Work.DotFlag = 0;
+  return dot;
+}
+
+void SetDisplayMode(MachineState& m, int mode, int digits) {
+  m.Mode.EntryState = kComputed;
+  m.Mode.DisplayMode = mode;
+  m.Mode.DisplayDigits = digits;
+  ShowX(m);
+  FinishOperation(m, kLiftUnchanged, 1);
+}
+
+int DisplayModeOf(int state) {
+  if (state == kPrefixFix) return kModeFix;
+  if (state == kPrefixSci) return kModeSci;
+  return kModeEng;
+}
+
+void ChangeFlag(MachineState& m, int state, int flag) {
+  if (state == kPrefixCf) {
+    ClearFlag(m, flag);
+  } else {
+    SetFlag(m, flag);
+  }
+  Done(m);
+}
+
+void GoToLineDigit(MachineState& m, int digit) {
+  m.Work.DigitCount += 1;
+  m.Work.LineNumberValue = m.Work.LineNumberValue * 10 + digit;
+  if (m.Work.DigitCount < 3) return;
+  const int line = m.Work.LineNumberValue;
+  if (line > m.Mode.StepCount) {
+    Fail(m, kErrorLabel);
+    return;
+  }
+  GoToLine(m, line);
+  Done(m);
+}
+
+// SOLVE and integration need program execution, which this build lacks; the
+// missing label is still reported.
+void FunctionOfLabel(MachineState& m, int code) {
+  SetPrefix(m, 0);
+  if (FindStep(m, code) < 0) {
+    Fail(m, kErrorLabel);
+    return;
+  }
+  UnavailableFunction(m);
+}
+
+void HoldRelease(MachineState& m) {
+  m.platform->Sleep(kHoldMilliseconds);
+  ShowX(m);
+  FinishOperation(m, kLiftUnchanged, 1);
+}
+
+void RecallDescriptor(MachineState& m, int letter) {
+  LiftStack(m);
+  m.X = MakeDescriptor(letter);
+  m.Mode.EntryState = kComputed;
+  Done(m);
+}
+
+void RecallDimensions(MachineState& m, int letter) {
+  LiftStack(m);
+  LiftStack(m);
+  m.Y = MakeNumber(m.Matrices[letter].rows);
+  m.X = MakeNumber(m.Matrices[letter].cols);
+  Done(m);
+}
+
+void DesignateResult(MachineState& m, int letter) {
+  m.Mode.ResultMatrix = letter;
+  SetPrefix(m, 0);
+  ShowX(m);
+  FinishOperation(m, kLiftUnchanged, 1);
+}
+
+bool IsPlainRecall(int s) { return s == kPrefixRcl || s == kPrefixRclF || s == kPrefixUserRcl; }
+bool IsPlainStore(int s) { return s == kPrefixSto || s == kPrefixStoF || s == kPrefixUserSto; }
+bool IsRecallState(int s) { return IsPlainRecall(s) || IsRclArithmetic(s); }
+bool IsStoreState(int s) { return IsPlainStore(s) || IsStoArithmetic(s); }
+
+bool IsDescriptorState(int s) {
+  return IsRecallState(s) || IsStoreState(s) || s == kPrefixRclG || s == kPrefixStoG ||
+         s == kPrefixExchange;
+}
+
+// Registers reached through RI: the integer part of |RI| must stay below 66.
+bool IndirectRegister(MachineState& m, int& index) {
+  const double i = IndirectIndex(m);
+  if (i >= kRegisterI) {
+    Fail(m, kErrorIndex);
+    return false;
+  }
+  index = static_cast<int>(i);
+  return true;
+}
+
+// The label or line GTO I and GSB I go to; -1 when RI names none.
+int IndexedLabelCode(const MachineState& m, int& line) {
+  const Value& ri = m.Registers[kRegisterI];
+  line = -1;
+  if (IsDescriptor(ri)) return LetterLabelCode(static_cast<int>(ri.re));
+  if (ri.re < 0) {
+    line = static_cast<int>(std::floor(std::fabs(ri.re)));
+    return -1;
+  }
+  const double k = std::floor(ri.re);
+  if (k <= 9) return DigitLabelCode(static_cast<int>(k), 0);
+  if (k <= 19) return DigitLabelCode(static_cast<int>(k) - 10, 1);
+  if (k <= 24) return LetterLabelCode(static_cast<int>(k) - 20);
+  return -1;
+}
+
+void GoToIndexed(MachineState& m, bool subroutine) {
+  int line = -1;
+  const int code = IndexedLabelCode(m, line);
+  SetPrefix(m, 0);
+  if (code >= 0) {
+    subroutine ? GoSubLabel(m, code) : GoToLabel(m, code);
+    return;
+  }
+  if (line < 0 || line > m.Mode.StepCount) {
+    Fail(m, kErrorLabel);
+    return;
+  }
+  GoToLine(m, line);
+  if (subroutine) {
+    UnavailableFunction(m);
+  } else {
+    Done(m);
+  }
+}
+
+}  // namespace
+
+void GoToLabel(MachineState& m, int code) {
+  const int line = FindStep(m, code);
+  if (line < 0) {
+    Fail(m, kErrorLabel);
+    return;
+  }
+  GoToLine(m, line);
+  Done(m);
+}
+
+void GoSubLabel(MachineState& m, int code) {
+  // A found subroutine would run; running programs is not part of this build.
+  if (FindStep(m, code) < 0) {
+    Fail(m, kErrorLabel);
+    return;
+  }
+  UnavailableFunction(m);
+}
+
+void DigitOperand(MachineState& m, int digit) {
+  const int state = m.Mode.PrefixState;
+  if (state == kPrefixExponent) {
+    EnterExponentDigit(m, digit);
+    return;
+  }
+  if (state == kPrefixGtoLine) {
+    GoToLineDigit(m, digit);
+    return;
+  }
+  const bool registerState = IsRecallState(state) || IsStoreState(state) ||
+                             state == kPrefixExchange || state == kPrefixGto ||
+                             state == kPrefixGsb || state == kPrefixSolve ||
+                             state == kPrefixIntegrate || state == kPrefixDse ||
+                             state == kPrefixIsg;
+  if (!registerState && !(state >= kPrefixFix && state <= kPrefixSf) &&
+      state != kPrefixFlagTest && state != kPrefixTest && state != kPrefixLabel) {
+    EnterDigit(m, digit);
+    return;
+  }
+  TerminateEntry(m);
+  const int dot = TakeDot(m);
+  const int reg = digit + 10 * dot;
+  if (IsRecallState(state)) {
+    RecallKey(m, reg);
+  } else if (IsStoreState(state)) {
+    StoreKey(m, reg);
+  } else if (state == kPrefixExchange) {
+    ExchangeRegisterKey(m, reg);
+  } else if (state == kPrefixGto) {
+    SetPrefix(m, 0);
+    GoToLabel(m, DigitLabelCode(digit, dot));
+  } else if (state == kPrefixGsb) {
+    SetPrefix(m, 0);
+    GoSubLabel(m, DigitLabelCode(digit, dot));
+  } else if (state == kPrefixSolve || state == kPrefixIntegrate) {
+    FunctionOfLabel(m, DigitLabelCode(digit, dot));
+  } else if (state >= kPrefixFix && state <= kPrefixEng) {
+    SetDisplayMode(m, DisplayModeOf(state), digit);
+  } else if (state == kPrefixCf || state == kPrefixSf) {
+    ChangeFlag(m, state, digit);
+  } else if (state == kPrefixLabel) {
+    Done(m);
+  } else {
+    // Flag tests, TEST n, ISG and DSE move the program pointer of program
+    // execution, which this build lacks.
+    UnavailableFunction(m);
+  }
+}
+
+void LetterOperand(MachineState& m, int letter) {
+  TerminateEntry(m);
+  const int state = m.Mode.PrefixState;
+  if (letter < 0 || letter >= kLetterCount) {
+    Fail(m, kErrorIndex);
+    return;
+  }
+  switch (state) {
+    case kPrefixF:
+    case kPrefixGsb:
+      SetPrefix(m, 0);
+      GoSubLabel(m, LetterLabelCode(letter));
+      return;
+    case kPrefixGto:
+      SetPrefix(m, 0);
+      GoToLabel(m, LetterLabelCode(letter));
+      return;
+    case kPrefixSolve:
+    case kPrefixIntegrate:
+      FunctionOfLabel(m, LetterLabelCode(letter));
+      return;
+    case kPrefixRclMatrix:
+      RecallDescriptor(m, letter);
+      return;
+    case kPrefixRclDim:
+      RecallDimensions(m, letter);
+      return;
+    case kPrefixResult:
+      DesignateResult(m, letter);
+      return;
+    case kPrefixHold:
+      HoldRelease(m);
+      return;
+    case kPrefixLabel:
+      Done(m);
+      return;
+    default:
+      break;
+  }
+  if (IsDescriptorState(state) || state == kPrefixDim || state == kPrefixStoMatrix ||
+      state == kPrefixDse || state == kPrefixIsg) {
+    // Matrix element access and dimensioning are not part of this build.
+    UnavailableFunction(m);
+    return;
+  }
+  SetPrefix(m, 0);
+  Done(m);
+}
+
+bool IndexRegisterOperand(MachineState& m) {
+  const int state = m.Mode.PrefixState;
+  const Value ri = m.Registers[kRegisterI];
+  if (IsRecallState(state)) {
+    RecallKey(m, kRegisterI);
+  } else if (IsStoreState(state)) {
+    StoreKey(m, kRegisterI);
+  } else if (state == kPrefixExchange) {
+    ExchangeRegisterKey(m, kRegisterI);
+  } else if (state == kPrefixGto || state == kPrefixGsb) {
+    TerminateEntry(m);
+    GoToIndexed(m, state == kPrefixGsb);
+  } else if (state >= kPrefixFix && state <= kPrefixEng) {
+    TerminateEntry(m);
+    if (IsDescriptor(ri)) return Fail(m, kErrorDescriptor), true;
+    const int digits = ri.re < 0 ? 0 : ri.re > 9 ? 9 : static_cast<int>(ri.re);
+    SetDisplayMode(m, DisplayModeOf(state), digits);
+  } else if (state == kPrefixCf || state == kPrefixSf) {
+    TerminateEntry(m);
+    if (IsDescriptor(ri)) return Fail(m, kErrorDescriptor), true;
+    const double flag = std::trunc(std::fabs(ri.re));
+    ChangeFlag(m, state, flag <= 9 ? static_cast<int>(flag) : -1);
+  } else if (state == kPrefixDim || state == kPrefixRclDim) {
+    TerminateEntry(m);
+    if (!IsDescriptor(ri)) return Fail(m, kErrorMatrixArgument), true;
+    LetterOperand(m, static_cast<int>(ri.re));
+  } else if (state == kPrefixFlagTest || state == kPrefixDse || state == kPrefixIsg) {
+    UnavailableFunction(m);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool IndirectOperand(MachineState& m) {
+  const int state = m.Mode.PrefixState;
+  const Value ri = m.Registers[kRegisterI];
+  if (IsDescriptor(ri) && IsDescriptorState(state)) {
+    LetterOperand(m, static_cast<int>(ri.re));
+    return true;
+  }
+  int index = 0;
+  if (IsRecallState(state)) {
+    TerminateEntry(m);
+    if (IndirectRegister(m, index)) RecallKey(m, index);
+  } else if (IsStoreState(state)) {
+    TerminateEntry(m);
+    if (IndirectRegister(m, index)) StoreKey(m, index);
+  } else if (state == kPrefixExchange) {
+    TerminateEntry(m);
+    if (IndirectRegister(m, index)) ExchangeRegisterKey(m, index);
+  } else if (state == kPrefixRclG || state == kPrefixStoG || state == kPrefixDim) {
+    CancelWithRedisplay(m);
+  } else if (state == kPrefixRclDim) {
+    TerminateEntry(m);
+    LiftStack(m);
+    m.X = MakeNumber(kHighestIndirectRegister);
+    Done(m);
+  } else if (state == kPrefixDse || state == kPrefixIsg) {
+    UnavailableFunction(m);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace quillix

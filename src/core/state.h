@@ -1,0 +1,143 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+#include "core/display_state.h"
+#include "core/platform.h"
+#include "core/status.h"
+#include "core/value.h"
+#include "matrix/matrix_block.h"
+#include "program/program_memory.h"
+
+namespace quillix {
+
+inline constexpr int kRegisterCount = 67;
+inline constexpr int kRegisterI = 66;
+inline constexpr int kFlagCount = 10;
+inline constexpr int kFlagComplex = 8;
+inline constexpr int kFlagOverflow = 9;
+
+// EntryState words.
+inline constexpr std::int32_t kKeying = 0;
+inline constexpr std::int32_t kComputed = 1;
+inline constexpr std::int32_t kMessageShown = 2;
+
+// DisplayMode words.
+inline constexpr std::int32_t kModeSci = 0;
+inline constexpr std::int32_t kModeFix = 1;
+inline constexpr std::int32_t kModeEng = 2;
+
+// AngleMode words.
+inline constexpr std::int32_t kAngleDeg = 0;
+inline constexpr std::int32_t kAngleRad = 1;
+inline constexpr std::int32_t kAngleGrad = 2;
+
+// Colours are 0x00BBGGRR.
+constexpr std::int32_t Rgb(int red, int green, int blue) { return red | (green << 8) | (blue << 16); }
+
+// The 44 persistent words, in file order.
+struct ModeBlock {
+  std::int32_t PrefixState = 0;
+  std::int32_t SeparatorSwap = 0;
+  std::int32_t LayoutIndex = 0;
+  std::int32_t EntryState = kComputed;
+  std::int32_t DisplayMode = kModeFix;
+  std::int32_t AngleMode = kAngleDeg;
+  std::int32_t UserMode = 0;
+  std::int32_t Reserved7 = 0;
+  std::int32_t ResultMatrix = 0;
+  std::int32_t DisplayDigits = 4;
+  std::int32_t CurrentLine = 0;
+  std::int32_t StepCount = 0;
+  std::int32_t Reserved12 = 0;
+  std::int32_t ReturnStackLines[7] = {};
+  std::int32_t ReturnStackDepth = 0;
+  std::int32_t EvaluationState = 0;
+  std::int32_t SkinVariant = 0;
+  std::int32_t BrightnessOffset = 0;
+  std::int32_t Reserved24 = 0;
+  std::int32_t Flags[kFlagCount] = {};
+  std::int32_t StackWindowShown = 0;
+  double ReservedDouble = 1.0;
+  std::int32_t DisplayColours[5] = {Rgb(0, 0, 0), Rgb(128, 128, 128), Rgb(200, 0, 0),
+                                    Rgb(200, 0, 0), Rgb(128, 128, 128)};
+  std::int32_t Reserved43 = 0;
+};
+static_assert(sizeof(ModeBlock) == 176, "the mode block is 44 words");
+
+struct KeyCellId {
+  int column = 0;
+  int row = 0;
+};
+
+// Working variables: never saved.
+struct WorkingState {
+  int StackLift = 0;  // 1 the next entry or recall lifts, 2 it overwrites X
+  int ClearImagOnEntry = 0;
+  int StartNewNumber = 0;
+  int DigitCount = 0;
+  int DecimalCount = -1;
+  int ExponentEntry = 0;
+  int DotFlag = 0;
+  KeyCellId CurrentCell;
+  int LayoutType = 0;
+  int ScreenState = 0;
+  int LineNumberValue = 0;  // digits keyed after GTO CHS
+  bool MantissaPeekArmed = false;
+  bool HoldExpired = false;
+  bool ProgramMode = false;
+  bool PausePending = false;
+  std::atomic<bool> ProgramRunning{false};
+  std::atomic<bool> SolveActive{false};
+  std::atomic<bool> IntegrateActive{false};
+  std::uint64_t RandomState = 0;
+  Value RandomRecall;
+};
+
+// The key dispatcher's memory from press to release.
+struct PressState {
+  bool pressed = false;
+  KeyCellId cell;
+};
+
+struct MachineState {
+  explicit MachineState(Platform& platform_in) : platform(&platform_in) {}
+  MachineState(const MachineState&) = delete;
+  MachineState& operator=(const MachineState&) = delete;
+
+  ModeBlock Mode;
+  Value T, Z, Y, X, LastX;  // file order
+  Value Registers[kRegisterCount];
+  MatrixBlock Matrices[kMatrixCount];
+  ProgramMemory Program;
+  WorkingState Work;
+  DisplayState Display;
+  DisplayState SavedDisplay;
+  PressState Press;
+  Platform* platform;
+  // Writes the state file when the machine has one.
+  std::function<void(MachineState&)> persist;
+};
+
+void ResetModeBlock(MachineState& m);
+void ResetWorking(MachineState& m);
+void ClearStack(MachineState& m);
+void ClearRegisters(MachineState& m);
+void ClearImaginaryStack(MachineState& m);
+void ClearMatrices(MachineState& m);
+void SetFlag(MachineState& m, int flag);
+void ClearFlag(MachineState& m, int flag);
+bool FlagSet(const MachineState& m, int flag);
+// Integer part of |RI.re|; callers reject 66 and above.
+double IndirectIndex(const MachineState& m);
+StatusCode ExchangeValues(Value& a, Value& b);
+// Raises the overflow flag when a rounding clamped.
+void NoteOverflow(MachineState& m, bool overflow);
+// Powers-on defaults of a machine without a state file.
+void SetDefaults(MachineState& m);
+// The calculator reset: everything but the layout in use goes back to defaults.
+void ResetMachine(MachineState& m);
+
+}  // namespace quillix

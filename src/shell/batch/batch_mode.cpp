@@ -1,0 +1,203 @@
+#include "shell/batch/batch_mode.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "core/dispatch.h"
+#include "core/machine.h"
+#include "shell/batch/report.h"
+
+namespace quillix {
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitUsage = 2;
+constexpr int kExitTimeout = 3;
+constexpr double kDefaultTimeoutSeconds = 60.0;
+
+struct BatchOptions {
+  std::string keys;
+  bool haveKeys = false;
+  bool json = false;
+  bool help = false;
+  std::optional<std::string> state;
+  std::optional<std::string> clipboard;
+  double timeoutSeconds = kDefaultTimeoutSeconds;
+};
+
+const char kUsage[] =
+    "usage: quillix                 open the calculator window\n"
+    "       quillix --keys \"SEQUENCE\" [--json] [--clipboard TEXT] [--timeout SECONDS]\n"
+    "\n"
+    "Batch mode taps the keys of SEQUENCE, as the stylus would, then prints the\n"
+    "display as one line (main text, a blank and the exponent when one is shown).\n"
+    "\n"
+    "SEQUENCE is made of blank-separated, case-insensitive tokens:\n"
+    "  a key name      a press and release of that key:\n"
+    "                  %s\n"
+    "                  (SQRT is the square-root key, EXP e^x, RDN R-DOWN, S+ the\n"
+    "                  summation key, PHI column 10 row 0, MEM column 10 row 1)\n"
+    "  12.5            a run of digits with at most one '.' types them one by one\n"
+    "  @C,R            the key cell at column C (0-10, 0 the rightmost) and row R (0-3)\n"
+    "  hold:MS:KEY     presses KEY, lets MS milliseconds pass, releases it\n"
+    "  wait:MS         lets MS milliseconds pass, firing timers as they fall due\n"
+    "\n"
+    "Time is virtual: nothing sleeps. A run still in progress after the last\n"
+    "token is let finish; --timeout (real seconds, default 60) stops it as a tap\n"
+    "would and the exit status is then 3.\n"
+    "\n"
+    "  --json          print the whole machine as one JSON object instead\n"
+    "  --clipboard T   put T on the clipboard before the sequence runs\n"
+    "  --state FILE    not available yet: the calculator starts from its defaults\n"
+    "\n"
+    "Exit status: 0 done, 2 bad command line or token (nothing is run), 3 timeout.\n";
+
+void PrintUsage(std::ostream& out) {
+  char buffer[4096];
+  std::snprintf(buffer, sizeof buffer, kUsage, KeyNamesHelp().c_str());
+  out << buffer;
+}
+
+bool ParseOptions(int argc, char** argv, BatchOptions& o, std::ostream& err) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&](const char* name) -> std::optional<std::string> {
+      if (i + 1 >= argc) {
+        err << "quillix: " << name << " needs an argument\n";
+        return std::nullopt;
+      }
+      return std::string(argv[++i]);
+    };
+    if (arg == "--help" || arg == "-h") {
+      o.help = true;
+    } else if (arg == "--json") {
+      o.json = true;
+    } else if (arg == "--keys") {
+      const auto v = value("--keys");
+      if (!v) return false;
+      o.keys = *v;
+      o.haveKeys = true;
+    } else if (arg == "--state") {
+      if (!(o.state = value("--state"))) return false;
+    } else if (arg == "--clipboard") {
+      if (!(o.clipboard = value("--clipboard"))) return false;
+    } else if (arg == "--timeout") {
+      const auto v = value("--timeout");
+      if (!v) return false;
+      char* end = nullptr;
+      o.timeoutSeconds = std::strtod(v->c_str(), &end);
+      if (end == v->c_str() || *end != '\0' || !(o.timeoutSeconds > 0)) {
+        err << "quillix: --timeout needs a positive number of seconds\n";
+        return false;
+      }
+    } else {
+      err << "quillix: unknown option '" << arg << "' (see quillix --help)\n";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+BatchSession::BatchSession() : machine_(platform_) { StartWithDefaults(machine_); }
+
+void BatchSession::Press(int column, int row) { OnKeyPress(machine_, column, row); }
+void BatchSession::Release() { OnKeyRelease(machine_); }
+
+void BatchSession::Tap(int column, int row) {
+  Press(column, row);
+  Release();
+}
+
+void BatchSession::Wait(int milliseconds) {
+  platform_.Advance(milliseconds, [this](TimerId id) { OnTimer(machine_, id); });
+}
+
+void BatchSession::Run(const std::vector<BatchAction>& actions) {
+  for (const BatchAction& a : actions) {
+    if (platform_.ExitRequested()) return;
+    switch (a.kind) {
+      case BatchAction::Kind::Tap:
+        Tap(a.column, a.row);
+        break;
+      case BatchAction::Kind::Hold:
+        Press(a.column, a.row);
+        Wait(a.milliseconds);
+        Release();
+        break;
+      case BatchAction::Kind::Wait:
+        Wait(a.milliseconds);
+        break;
+    }
+  }
+}
+
+bool BatchSession::Keys(std::string_view sequence) {
+  TokenError error;
+  bool ok = false;
+  const std::vector<BatchAction> actions = ParseKeySequence(sequence, error, ok);
+  if (ok) Run(actions);
+  return ok;
+}
+
+bool BatchSession::Settle(double timeoutSeconds) {
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::duration<double>(timeoutSeconds);
+  while (IsBusy(machine_)) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      StopRun(machine_);
+      return false;
+    }
+    const std::optional<std::int64_t> due = platform_.NextTimerDue();
+    const int step = due ? static_cast<int>(*due - platform_.NowMilliseconds()) : 1;
+    Wait(step > 0 ? step : 1);
+  }
+  return true;
+}
+
+bool WantsBatchMode(int argc, char** argv) { return argc > 1 && argv != nullptr; }
+
+int RunBatchMode(int argc, char** argv, std::ostream& out, std::ostream& err) {
+  BatchOptions o;
+  if (!ParseOptions(argc, argv, o, err)) return kExitUsage;
+  if (o.help) {
+    PrintUsage(out);
+    return kExitOk;
+  }
+  if (!o.haveKeys) {
+    err << "quillix: batch mode needs --keys \"SEQUENCE\" (see quillix --help)\n";
+    return kExitUsage;
+  }
+  if (o.state) {
+    err << "quillix: --state is not available yet; the calculator has no state file\n";
+    return kExitUsage;
+  }
+  TokenError error;
+  bool ok = false;
+  const std::vector<BatchAction> actions = ParseKeySequence(o.keys, error, ok);
+  if (!ok) {
+    err << "quillix: token " << error.position << " '" << error.token << "': " << error.reason
+        << "\n";
+    return kExitUsage;
+  }
+  BatchSession session;
+  if (o.clipboard) session.Platform().SetClipboardText(*o.clipboard);
+  session.Run(actions);
+  const bool settled = session.Settle(o.timeoutSeconds);
+  if (o.json) {
+    out << MachineJson(session.Machine(), session.Platform().ClipboardText()) << "\n";
+  } else {
+    out << DisplayLine(session.Machine()) << "\n";
+  }
+  if (!settled) {
+    err << "quillix: stopped after " << o.timeoutSeconds << " s: the run had not finished\n";
+    return kExitTimeout;
+  }
+  return kExitOk;
+}
+
+}  // namespace quillix

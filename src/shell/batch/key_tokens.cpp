@@ -1,0 +1,146 @@
+#include "shell/batch/key_tokens.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <optional>
+#include <sstream>
+
+namespace quillix {
+namespace {
+
+struct KeyName {
+  std::string_view name;  // upper case
+  int column;
+  int row;
+};
+
+constexpr KeyName kKeyNames[] = {
+    {"0", 3, 3},     {"1", 3, 2},       {"2", 2, 2},      {"3", 1, 2},     {"4", 3, 1},
+    {"5", 2, 1},     {"6", 1, 1},       {"7", 3, 0},      {"8", 2, 0},     {"9", 1, 0},
+    {".", 2, 3},     {"+", 0, 3},       {"-", 0, 2},      {"*", 0, 1},     {"/", 0, 0},
+    {"ENTER", 4, 2}, {"CHS", 4, 0},     {"EEX", 4, 1},    {"<-", 5, 2},    {"BSP", 5, 2},
+    {"STO", 6, 3},   {"RCL", 5, 3},     {"GTO", 8, 1},    {"GSB", 8, 2},   {"F", 8, 3},
+    {"G", 7, 3},     {"SST", 9, 1},     {"R/S", 9, 2},    {"ON", 9, 3},    {"SIN", 7, 1},
+    {"COS", 6, 1},   {"TAN", 5, 1},     {"SQRT", 9, 0},   {"EXP", 8, 0},   {"10^X", 7, 0},
+    {"Y^X", 6, 0},   {"1/X", 5, 0},     {"RDN", 7, 2},    {"X<>Y", 6, 2},  {"S+", 1, 3},
+    {"PHI", 10, 0},  {"MEM", 10, 1},
+};
+
+constexpr int kColumns = 11;
+constexpr int kRows = 4;
+
+std::string Upper(std::string_view s) {
+  std::string out(s);
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return out;
+}
+
+std::optional<int> ParseInt(std::string_view s) {
+  int value = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<BatchAction> NamedKey(std::string_view token) {
+  const std::string upper = Upper(token);
+  for (const KeyName& k : kKeyNames) {
+    if (k.name == upper) return BatchAction{BatchAction::Kind::Tap, k.column, k.row, 0};
+  }
+  if (upper.size() > 1 && upper[0] == '@') {
+    const std::size_t comma = upper.find(',');
+    if (comma == std::string::npos) return std::nullopt;
+    const auto column = ParseInt(std::string_view(upper).substr(1, comma - 1));
+    const auto row = ParseInt(std::string_view(upper).substr(comma + 1));
+    if (!column || !row || *column < 0 || *column >= kColumns || *row < 0 || *row >= kRows) {
+      return std::nullopt;
+    }
+    return BatchAction{BatchAction::Kind::Tap, *column, *row, 0};
+  }
+  return std::nullopt;
+}
+
+bool IsNumberToken(std::string_view token) {
+  if (token.size() < 2) return false;
+  int points = 0;
+  for (char c : token) {
+    if (c == '.') {
+      ++points;
+    } else if (c < '0' || c > '9') {
+      return false;
+    }
+  }
+  return points <= 1;
+}
+
+bool ParseToken(std::string_view token, std::vector<BatchAction>& out, std::string& reason) {
+  if (IsNumberToken(token)) {
+    for (char c : token) out.push_back(*NamedKey(std::string_view(&c, 1)));
+    return true;
+  }
+  const std::string upper = Upper(token);
+  if (upper.rfind("WAIT:", 0) == 0) {
+    const auto ms = ParseInt(std::string_view(upper).substr(5));
+    if (!ms || *ms < 0) {
+      reason = "wait needs a number of milliseconds, as in wait:500";
+      return false;
+    }
+    out.push_back(BatchAction{BatchAction::Kind::Wait, 0, 0, *ms});
+    return true;
+  }
+  if (upper.rfind("HOLD:", 0) == 0) {
+    const std::string_view rest = std::string_view(token).substr(5);
+    const std::size_t colon = rest.find(':');
+    const auto ms = colon == std::string_view::npos ? std::nullopt
+                                                    : ParseInt(rest.substr(0, colon));
+    const auto key = colon == std::string_view::npos ? std::nullopt
+                                                     : NamedKey(rest.substr(colon + 1));
+    if (!ms || *ms < 0 || !key) {
+      reason = "hold needs milliseconds and one key, as in hold:3500:SQRT";
+      return false;
+    }
+    out.push_back(BatchAction{BatchAction::Kind::Hold, key->column, key->row, *ms});
+    return true;
+  }
+  if (const auto key = NamedKey(token)) {
+    out.push_back(*key);
+    return true;
+  }
+  reason = upper[0] == '@' ? "a cell is @COLUMN,ROW with column 0-10 and row 0-3"
+                           : "unknown key";
+  return false;
+}
+
+}  // namespace
+
+std::vector<BatchAction> ParseKeySequence(std::string_view sequence, TokenError& error,
+                                          bool& ok) {
+  std::vector<BatchAction> actions;
+  std::istringstream words{std::string(sequence)};
+  std::string token;
+  int position = 0;
+  ok = true;
+  while (words >> token) {
+    ++position;
+    std::string reason;
+    if (!ParseToken(token, actions, reason)) {
+      error = TokenError{token, position, reason};
+      ok = false;
+      return {};
+    }
+  }
+  return actions;
+}
+
+std::string KeyNamesHelp() {
+  std::string names;
+  for (const KeyName& k : kKeyNames) {
+    if (!names.empty()) names += ' ';
+    names += k.name;
+  }
+  return names;
+}
+
+}  // namespace quillix

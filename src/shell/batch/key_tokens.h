@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillix {
+
+// One step of a batch keystroke sequence.
+struct BatchAction {
+  enum class Kind { Tap, Hold, Wait };
+  Kind kind = Kind::Tap;
+  int column = 0;
+  int row = 0;
+  int milliseconds = 0;
+};
+
+struct TokenError {
+  std::string token;
+  int position = 0;  // 1-based
+  std::string reason;
+};
+
+// Turns a blank-separated sequence into actions. On the first bad token the
+// result is empty and `error` says which token and why.
+std::vector<BatchAction> ParseKeySequence(std::string_view sequence, TokenError& error,
+                                          bool& ok);
+
+// The key names batch mode understands, for --help.
+std::string KeyNamesHelp();
+
+}  // namespace quillix

@@ -1,0 +1,139 @@
+#include "shell/batch/report.h"
+
+#include <cstdio>
+#include <sstream>
+#include <vector>
+
+#include "core/prefix.h"
+#include "core/state.h"
+
+namespace quillix {
+namespace {
+
+std::string Number(double v) {
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%.17g", v);
+  return buffer;
+}
+
+std::string Quoted(std::string_view s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      default:
+        if (c < 0x20) {
+          char buffer[8];
+          std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+          out += buffer;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+std::string ValueJson(const Value& v) {
+  return "[" + Number(v.re) + ", " + Number(v.im) + ", " + std::to_string(v.tag) + "]";
+}
+
+template <typename T, typename F>
+std::string ListJson(const T& items, F each) {
+  std::string out = "[";
+  bool first = true;
+  for (const auto& item : items) {
+    if (!first) out += ", ";
+    first = false;
+    out += each(item);
+  }
+  return out + "]";
+}
+
+std::string MatrixJson(const MatrixBlock& b) {
+  std::vector<double> elements(b.elements, b.elements + b.rows * b.cols);
+  return "{\"rows\": " + std::to_string(b.rows) + ", \"cols\": " + std::to_string(b.cols) +
+         ", \"decomposed\": " + std::to_string(b.decomposed) +
+         ", \"elements\": " + ListJson(elements, Number) + "}";
+}
+
+const char* EntryStateName(int state) {
+  if (state == kKeying) return "keying";
+  if (state == kMessageShown) return "message";
+  return "computed";
+}
+
+const char* DisplayModeName(int mode) {
+  if (mode == kModeSci) return "SCI";
+  if (mode == kModeEng) return "ENG";
+  return "FIX";
+}
+
+const char* AngleName(int angle) {
+  if (angle == kAngleRad) return "RAD";
+  if (angle == kAngleGrad) return "GRAD";
+  return "DEG";
+}
+
+}  // namespace
+
+std::string DisplayLine(const MachineState& m) {
+  if (m.Display.ExponentText.empty()) return m.Display.Text;
+  return m.Display.Text + " " + m.Display.ExponentText;
+}
+
+std::string AnnunciatorsJson(const MachineState& m) {
+  std::vector<std::string> shown;
+  const PrefixAnnunciator& p = PrefixAnnunciators(m.Mode.PrefixState);
+  for (std::string_view text : {p.f, p.g, p.word1, p.word2}) {
+    if (!text.empty()) shown.emplace_back(text);
+  }
+  if (m.Mode.UserMode) shown.emplace_back("USER");
+  if (m.Mode.AngleMode == kAngleRad) shown.emplace_back("RAD");
+  if (m.Mode.AngleMode == kAngleGrad) shown.emplace_back("GRAD");
+  if (FlagSet(m, kFlagComplex)) shown.emplace_back("C");
+  if (m.Work.ProgramMode) shown.emplace_back("PRGM");
+  return ListJson(shown, [](const std::string& s) { return Quoted(s); });
+}
+
+std::string MachineJson(const MachineState& m, const std::optional<std::string>& clipboard) {
+  const ModeBlock& b = m.Mode;
+  std::ostringstream j;
+  j << "{\"display\": " << Quoted(DisplayLine(m)) << ", \"text\": " << Quoted(m.Display.Text)
+    << ", \"exponent\": " << Quoted(m.Display.ExponentText) << ",\n";
+  j << " \"stack\": {\"x\": " << ValueJson(m.X) << ", \"y\": " << ValueJson(m.Y)
+    << ", \"z\": " << ValueJson(m.Z) << ", \"t\": " << ValueJson(m.T)
+    << ", \"lastx\": " << ValueJson(m.LastX) << "},\n";
+  j << " \"registers\": " << ListJson(m.Registers, ValueJson) << ",\n";
+  j << " \"matrices\": {";
+  for (int k = 0; k < kMatrixCount; ++k) {
+    j << (k ? ", " : "") << '"' << static_cast<char>('A' + k) << "\": " << MatrixJson(m.Matrices[k]);
+  }
+  j << "},\n";
+  j << " \"result_matrix\": \"" << static_cast<char>('A' + b.ResultMatrix) << "\",\n";
+  j << " \"flags\": " << ListJson(b.Flags, [](int f) { return std::to_string(f); }) << ",\n";
+  j << " \"prefix\": " << b.PrefixState << ", \"entry_state\": \"" << EntryStateName(b.EntryState)
+    << "\", \"display_mode\": \"" << DisplayModeName(b.DisplayMode)
+    << "\", \"digits\": " << b.DisplayDigits << ", \"angle\": \"" << AngleName(b.AngleMode)
+    << "\", \"user\": " << (b.UserMode ? "true" : "false")
+    << ", \"program_mode\": " << (m.Work.ProgramMode ? "true" : "false") << ",\n";
+  j << " \"line\": " << b.CurrentLine << ", \"steps\": " << b.StepCount << ", \"program\": "
+    << ListJson(m.Program.steps, [](std::int32_t c) { return std::to_string(c); }) << ",\n";
+  j << " \"annunciators\": " << AnnunciatorsJson(m) << ",\n";
+  j << " \"settings\": {\"separator_swap\": " << b.SeparatorSwap
+    << ", \"brightness\": " << b.BrightnessOffset << ", \"stack_window\": " << b.StackWindowShown
+    << ", \"layout\": " << b.LayoutIndex << ", \"colours\": "
+    << ListJson(b.DisplayColours, [](std::int32_t c) { return std::to_string(c); }) << "},\n";
+  j << " \"clipboard\": " << (clipboard ? Quoted(*clipboard) : "null") << "}";
+  return j.str();
+}
+
+}  // namespace quillix
