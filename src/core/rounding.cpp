@@ -47,15 +47,15 @@ double RoundToTenDigits(double x, bool& overflow) {
   const double a = std::fabs(x);
   if (a <= kMinMagnitude) return 0.0;
   int e = DecimalExponent(a);
-  double digits = std::floor(a * PowerOfTen(9 - e) + 0.5);
   if (9 - e > kExactPowerLimit || 9 - e < -kExactPowerLimit) {
-    // The scale factor is inexact here; re-derive the ten digits from text.
+    // The scale factor would be inexact here; decimal printing rounds exactly
+    // (a binary value never lies on a decimal tie at these magnitudes).
     char text[64];
     std::snprintf(text, sizeof text, "%.9e", a);
-    char* end = nullptr;
-    digits = std::floor(std::strtod(text, &end) * 1e9 + 0.5);
-    e = static_cast<int>(std::strtol(end + 1, nullptr, 10));
+    const double r = std::strtod(text, nullptr);
+    return x < 0 ? -r : r;
   }
+  double digits = std::floor(a * PowerOfTen(9 - e) + 0.5);
   if (digits >= 1e10) {
     digits = std::floor(digits / 10.0 + 0.5);
     ++e;

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "calculator_fixture.h"
+#include "shell/batch/key_tokens.h"
+
+namespace quillix {
+namespace {
+
+struct ProcessResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ShellQuoted(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+ProcessResult RunQuillix(const std::vector<std::string>& args) {
+  const std::string errFile = ::testing::TempDir() + "quillix_stderr.txt";
+  std::string command = QUILLIX_BINARY;
+  for (const std::string& a : args) command += " " + ShellQuoted(a);
+  command += " 2>" + errFile;
+  ProcessResult r;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return r;
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
+  const int raw = pclose(pipe);
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  std::ifstream err(errFile);
+  std::stringstream text;
+  text << err.rdbuf();
+  r.err = text.str();
+  return r;
+}
+
+TEST(BatchCli, PrintsTheDisplayLine) {
+  const struct {
+    const char* keys;
+    const char* line;
+  } cases[] = {
+      {"2 ENTER 3 +", "5.0000\n"},
+      {"5 EEX 3", "5 03\n"},
+      {"12.5", "12.5\n"},
+      {"f 7 2 1 enter 3 /", "0.33\n"},  // tokens are case-insensitive
+      {"hold:500:9 wait:200", "9\n"},
+      {"", "0.0000\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const ProcessResult r = RunQuillix({"--keys", c.keys});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.line);
+  }
+}
+
+TEST(BatchCli, BadInputRunsNothingAndNamesTheToken) {
+  const struct {
+    std::vector<std::string> args;
+    const char* mentions;
+  } cases[] = {
+      {{"--keys", "1 2 FOO +"}, "token 3 'FOO'"},
+      {{"--keys", "1 @11,0"}, "token 2 '@11,0'"},
+      {{"--keys", "@3"}, "token 1 '@3'"},
+      {{"--keys", "hold:abc:5"}, "token 1 'hold:abc:5'"},
+      {{"--keys", "hold:100:NOPE"}, "token 1"},
+      {{"--keys", "wait:-5"}, "token 1 'wait:-5'"},
+      {{"--keys", "1.2.3"}, "token 1 '1.2.3'"},
+      {{"--keys"}, "--keys needs an argument"},
+      {{"--json"}, "needs --keys"},
+      {{"--keys", "1", "--frobnicate"}, "unknown option '--frobnicate'"},
+      {{"--keys", "1", "--timeout", "soon"}, "--timeout"},
+      {{"--keys", "1", "--state", "x.bin"}, "--state"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mentions);
+    const ProcessResult r = RunQuillix(c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
+  }
+}
+
+TEST(BatchCli, HelpDescribesTheModeAndItsTokens) {
+  const ProcessResult r = RunQuillix({"--help"});
+  EXPECT_EQ(r.status, 0);
+  for (const char* word : {"--keys", "--json", "--timeout", "--clipboard", "hold:MS:KEY",
+                           "wait:MS", "@C,R", "SQRT", "R/S"}) {
+    EXPECT_NE(r.out.find(word), std::string::npos) << word;
+  }
+}
+
+TEST(BatchCli, JsonCarriesTheMachine) {
+  const ProcessResult r =
+      RunQuillix({"--keys", "3 STO 1 4 ENTER g 9 f 8 2 15 RCL g <-", "--json", "--clipboard",
+                  "2.5\"x"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* part :
+       {"\"display\": \"2.5\"", "\"y\": [15, 0, 0], \"z\": [4, 0, 0], \"t\": [3, 0, 0]",
+        "\"registers\": [[0, 0, 0], [3, 0, 0], [0, 0, 0]", "\"display_mode\": \"SCI\"",
+        "\"digits\": 2", "\"angle\": \"GRAD\"", "\"entry_state\": \"keying\"",
+        "\"annunciators\": [\"GRAD\"]", "\"clipboard\": \"2.5\\\"x\"", "\"matrices\": {\"A\": ",
+        "\"flags\": [0, 0, 0, 0, 0, 0, 0, 0, 0, 0]", "\"program\": []", "\"result_matrix\": \"A\""}) {
+    EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;
+  }
+}
+
+TEST(BatchCli, JsonNumbersReadBackExactly) {
+  const ProcessResult r = RunQuillix({"--keys", "1 ENTER 3 /", "--json"});
+  ASSERT_EQ(r.status, 0);
+  const std::size_t x = r.out.find("\"x\": [");
+  ASSERT_NE(x, std::string::npos);
+  EXPECT_EQ(std::strtod(r.out.c_str() + x + 6, nullptr), 0.3333333333);
+}
+
+TEST(BatchCli, OnKeyEndsTheSequence) {
+  const ProcessResult r = RunQuillix({"--keys", "5 ON 6"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "5\n");  // the display as the window closed; 6 never typed
+}
+
+TEST(BatchSession, TimeoutStopsARunThatDoesNotEnd) {
+  BatchSession session;
+  session.Machine().Work.ProgramRunning = true;
+  EXPECT_FALSE(session.Settle(0.05));
+  EXPECT_FALSE(session.Machine().Work.ProgramRunning);
+}
+
+TEST(BatchSession, WaitFiresTimersOnTheVirtualClock) {
+  BatchSession session;
+  session.Platform().StartTimer(TimerId::Hold, 3000);
+  session.Wait(2999);
+  EXPECT_FALSE(session.Machine().Work.HoldExpired);
+  session.Wait(1);
+  EXPECT_TRUE(session.Machine().Work.HoldExpired);
+  EXPECT_EQ(DisplayLine(session.Machine()), "NULL");
+  EXPECT_EQ(session.Machine().Mode.PrefixState, 16);
+  EXPECT_FALSE(session.Platform().TimerRunning(TimerId::Hold));
+}
+
+TEST(KeySequence, DigitRunsTypeEachKey) {
+  TokenError error;
+  bool ok = false;
+  const std::vector<BatchAction> actions = ParseKeySequence("12.5 .", error, ok);
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(actions.size(), 5u);
+  EXPECT_EQ(actions[2].column, 2);  // "."
+  EXPECT_EQ(actions[2].row, 3);
+  EXPECT_EQ(actions[3].column, 2);  // "5"
+  EXPECT_EQ(actions[3].row, 1);
+}
+
+}  // namespace
+}  // namespace quillix
