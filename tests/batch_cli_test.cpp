@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -51,12 +50,9 @@ TEST(BatchCli, PrintsTheDisplayLine) {
     const char* keys;
     const char* line;
   } cases[] = {
-      {"2 ENTER 3 +", "5.0000\n"},
-      {"5 EEX 3", "5 03\n"},
-      {"12.5", "12.5\n"},
+      {"2 ENTER 3 +", "5.0000\n"},     {"5 EEX 3", "5 03\n"}, {"12.5", "12.5\n"},
       {"f 7 2 1 enter 3 /", "0.33\n"},  // tokens are case-insensitive
-      {"hold:500:9 wait:200", "9\n"},
-      {"", "0.0000\n"},
+      {"hold:500:9 wait:200", "9\n"},  {"", "0.0000\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -96,23 +92,23 @@ TEST(BatchCli, BadInputRunsNothingAndNamesTheToken) {
 TEST(BatchCli, HelpDescribesTheModeAndItsTokens) {
   const ProcessResult r = RunQuillix({"--help"});
   EXPECT_EQ(r.status, 0);
-  for (const char* word : {"--keys", "--json", "--timeout", "--clipboard", "hold:MS:KEY",
-                           "wait:MS", "@C,R", "SQRT", "R/S"}) {
+  for (const char* word : {"--keys", "--json", "--timeout", "--clipboard", "hold:MS:KEY", "wait:MS",
+                           "@C,R", "SQRT", "R/S"}) {
     EXPECT_NE(r.out.find(word), std::string::npos) << word;
   }
 }
 
 TEST(BatchCli, JsonCarriesTheMachine) {
-  const ProcessResult r =
-      RunQuillix({"--keys", "3 STO 1 4 ENTER g 9 f 8 2 15 RCL g <-", "--json", "--clipboard",
-                  "2.5\"x"});
+  const ProcessResult r = RunQuillix(
+      {"--keys", "3 STO 1 4 ENTER g 9 f 8 2 15 RCL g <-", "--json", "--clipboard", "2.5\"x"});
   ASSERT_EQ(r.status, 0) << r.err;
   for (const char* part :
        {"\"display\": \"2.5\"", "\"y\": [15, 0, 0], \"z\": [4, 0, 0], \"t\": [3, 0, 0]",
         "\"registers\": [[0, 0, 0], [3, 0, 0], [0, 0, 0]", "\"display_mode\": \"SCI\"",
         "\"digits\": 2", "\"angle\": \"GRAD\"", "\"entry_state\": \"keying\"",
-        "\"annunciators\": [\"GRAD\"]", "\"clipboard\": \"2.5\\\"x\"", "\"matrices\": {\"A\": ",
-        "\"flags\": [0, 0, 0, 0, 0, 0, 0, 0, 0, 0]", "\"program\": []", "\"result_matrix\": \"A\""}) {
+        "\"annunciators\": [\"GRAD\"]", "\"clipboard\": \"2.5\\\"x\"",
+        "\"matrices\": {\"A\": ", "\"flags\": [0, 0, 0, 0, 0, 0, 0, 0, 0, 0]", "\"program\": []",
+        "\"result_matrix\": \"A\""}) {
     EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;
   }
 }

@@ -1,6 +1,7 @@
+#include "core/display.h"
+
 #include <gtest/gtest.h>
 
-#include "core/display.h"
 #include "core/state.h"
 
 namespace quillix {
@@ -22,8 +23,8 @@ class FormatValueTest : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(FormatValueTest, ShowsTheDisplayText) {
   const FormatCase& c = GetParam();
-  const FormattedText t = FormatValue(MakeNumber(c.value), DisplayFormat{c.mode, c.digits, 0},
-                                      nullptr);
+  const FormattedText t =
+      FormatValue(MakeNumber(c.value), DisplayFormat{c.mode, c.digits, 0}, nullptr);
   EXPECT_EQ(t.text, c.text);
   EXPECT_EQ(t.exponent, c.exponent);
 }
@@ -57,16 +58,16 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{9.999999999e99, kModeSci, 2, "9.999999999", "99"},
                       FormatCase{9.9999e99, kModeSci, 2, "9.999900000", "99"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Eng, FormatValueTest,
-    ::testing::Values(FormatCase{0.001, kModeEng, 2, "1.00", "-03"},
-                      FormatCase{12345.0, kModeEng, 2, "12.3", "03"},
-                      FormatCase{999.6, kModeEng, 2, "1.00", "03"},
-                      FormatCase{123456.0, kModeEng, 2, "123.", "03"},
-                      FormatCase{1.0, kModeEng, 3, "1.000", "00"},
-                      FormatCase{0.0, kModeEng, 2, "0.00", "00"},
-                      FormatCase{-47000.0, kModeEng, 1, "-47.", "03"},
-                      FormatCase{9.999999999e99, kModeEng, 2, "9.999999999", "99"}));
+INSTANTIATE_TEST_SUITE_P(Eng, FormatValueTest,
+                         ::testing::Values(FormatCase{0.001, kModeEng, 2, "1.00", "-03"},
+                                           FormatCase{12345.0, kModeEng, 2, "12.3", "03"},
+                                           FormatCase{999.6, kModeEng, 2, "1.00", "03"},
+                                           FormatCase{123456.0, kModeEng, 2, "123.", "03"},
+                                           FormatCase{1.0, kModeEng, 3, "1.000", "00"},
+                                           FormatCase{0.0, kModeEng, 2, "0.00", "00"},
+                                           FormatCase{-47000.0, kModeEng, 1, "-47.", "03"},
+                                           FormatCase{9.999999999e99, kModeEng, 2, "9.999999999",
+                                                      "99"}));
 
 TEST(FormatValue, SwappedSeparatorsExchangePointAndGrouping) {
   const FormattedText t = FormatValue(MakeNumber(1234.5), DisplayFormat{kModeFix, 2, 1}, nullptr);

@@ -13,7 +13,7 @@ TEST_F(CalculatorTest, EntryShowsWhatWasKeyed) {
   const EntryCase cases[] = {
       {"1 2 3 4", "1,234"},
       {"1 2 3 4 5 6 7", "1,234,567"},
-      {"1 2 3 4 5 6 7 8 9 0 1", "1,234,567,890"},    // an eleventh digit is ignored
+      {"1 2 3 4 5 6 7 8 9 0 1", "1,234,567,890"},   // an eleventh digit is ignored
       {"1 2 3 4 5 6 7 8 9 0 .", "1,234,567,890."},  // the point still fits
       {"1 2 3 . 4 5", "123.45"},
       {"0 0 7", "007"},  // leading zeros stay while keying

@@ -1,6 +1,7 @@
+#include "core/keytable.h"
+
 #include "calculator_fixture.h"
 #include "core/dispatch.h"
-#include "core/keytable.h"
 
 namespace quillix::testing {
 namespace {

@@ -1,5 +1,6 @@
-#include "calculator_fixture.h"
 #include "core/messages.h"
+
+#include "calculator_fixture.h"
 
 namespace quillix::testing {
 namespace {
@@ -8,9 +9,9 @@ TEST(MessageTable, SlotTexts) {
   const struct {
     int slot;
     const char* text;
-  } slots[] = {{0, "ERROR 0"},   {1, "ERROR 1"},  {8, "ERROR 8"},   {9, ""},
-               {10, "ERROR 10"}, {11, "ERROR 11"}, {12, ""},        {14, "NULL"},
-               {15, "PR ERROR"}, {16, "RUNNING"},  {-1, ""},        {17, ""}};
+  } slots[] = {{0, "ERROR 0"},   {1, "ERROR 1"},   {8, "ERROR 8"}, {9, ""},
+               {10, "ERROR 10"}, {11, "ERROR 11"}, {12, ""},       {14, "NULL"},
+               {15, "PR ERROR"}, {16, "RUNNING"},  {-1, ""},       {17, ""}};
   for (const auto& s : slots) {
     SCOPED_TRACE(s.slot);
     EXPECT_EQ(MessageText(s.slot), s.text);

@@ -1,9 +1,9 @@
+#include "core/rounding.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-
-#include "core/rounding.h"
 
 namespace quillix {
 namespace {
@@ -59,9 +59,9 @@ TEST(RoundToDecimals, RoundsHalfUpOnTheDecimalText) {
     int n;
     const char* expected;
   } cases[] = {
-      {124.0, 0, "124."},     {0.5, 0, "1."},       {999.96, 1, "1000.0"},
-      {1.23456, 2, "1.23"},   {0.00005, 4, "0.0001"}, {9.9999, 3, "10.000"},
-      {2.0 / 3.0, 4, "0.6667"}, {0.0, 4, "0.0000"},   {123.4, 10, "123.4000000000"},
+      {124.0, 0, "124."},       {0.5, 0, "1."},         {999.96, 1, "1000.0"},
+      {1.23456, 2, "1.23"},     {0.00005, 4, "0.0001"}, {9.9999, 3, "10.000"},
+      {2.0 / 3.0, 4, "0.6667"}, {0.0, 4, "0.0000"},     {123.4, 10, "123.4000000000"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.x);

@@ -3,7 +3,9 @@
 namespace quillix::testing {
 namespace {
 
-TEST_F(CalculatorTest, FreshStartShowsZeroInFixFour) { EXPECT_EQ(Display(), "0.0000"); }
+TEST_F(CalculatorTest, FreshStartShowsZeroInFixFour) {
+  EXPECT_EQ(Display(), "0.0000");
+}
 
 TEST_F(CalculatorTest, AddsTwoNumbers) {
   Keys("2 ENTER 3 +");

@@ -1,5 +1,6 @@
-#include "calculator_fixture.h"
 #include "core/state.h"
+
+#include "calculator_fixture.h"
 
 namespace quillix::testing {
 namespace {

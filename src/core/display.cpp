@@ -46,7 +46,9 @@ std::string LocaliseNumber(const std::string& t, const DisplayFormat& f, bool gr
   return out;
 }
 
-int FloorLog10(double a) { return static_cast<int>(std::floor(std::log10(a))); }
+int FloorLog10(double a) {
+  return static_cast<int>(std::floor(std::log10(a)));
+}
 
 FormattedText FormatScientific(double a, int n, const DisplayFormat& f) {
   if (a >= kMaxMagnitude) n = 9;
@@ -131,8 +133,12 @@ std::string DescriptorText(const Value& v, const MatrixBlock* matrices) {
 
 }  // namespace
 
-char DecimalPointChar(int separatorSwap) { return kSeparators[separatorSwap ? 1 : 0]; }
-char GroupingChar(int separatorSwap) { return kSeparators[(separatorSwap ? 1 : 0) + 2]; }
+char DecimalPointChar(int separatorSwap) {
+  return kSeparators[separatorSwap ? 1 : 0];
+}
+char GroupingChar(int separatorSwap) {
+  return kSeparators[(separatorSwap ? 1 : 0) + 2];
+}
 
 FormattedText FormatValue(const Value& v, const DisplayFormat& f, const MatrixBlock* matrices) {
   if (v.tag == kTagMatrix) return {DescriptorText(v, matrices), ""};
@@ -167,7 +173,9 @@ void FormatX(MachineState& m, const Value& v, int n) {
   m.Display.Dirty = true;
 }
 
-void ShowX(MachineState& m) { FormatX(m, m.X, m.Mode.DisplayDigits); }
+void ShowX(MachineState& m) {
+  FormatX(m, m.X, m.Mode.DisplayDigits);
+}
 
 void FormatEntry(MachineState& m, int decimals) {
   DisplayState& d = m.Display;

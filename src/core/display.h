@@ -25,8 +25,7 @@ char GroupingChar(int separatorSwap);
 
 // Pure formatting of a value as the display shows it. `matrices` supplies the
 // dimensions of a descriptor and may be null for plain numbers.
-FormattedText FormatValue(const Value& v, const DisplayFormat& format,
-                          const MatrixBlock* matrices);
+FormattedText FormatValue(const Value& v, const DisplayFormat& format, const MatrixBlock* matrices);
 
 DisplayFormat CurrentFormat(const MachineState& m);
 // Formats v into the display with the current mode and n digits.

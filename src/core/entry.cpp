@@ -37,7 +37,9 @@ void StartNumber(MachineState& m, const char* initialText) {
   m.Display.EntryText = initialText;
 }
 
-bool InKeyingRange(double v) { return v > kMinMagnitude && v <= kMaxMagnitude; }
+bool InKeyingRange(double v) {
+  return v > kMinMagnitude && v <= kMaxMagnitude;
+}
 
 // An exponent that takes the number out of range ends the entry at once,
 // clamped or flushed by the ten-digit rounding.
@@ -234,6 +236,8 @@ void ExponentBackArrow(MachineState& m) {
   FormatEntry(m, m.Work.DecimalCount);
 }
 
-void ClearXKey(MachineState& m) { ClearX(m, true); }
+void ClearXKey(MachineState& m) {
+  ClearX(m, true);
+}
 
 }  // namespace quillix

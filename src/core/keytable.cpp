@@ -95,7 +95,9 @@ bool IsValidCell(int column, int row) {
   return column >= 0 && column < kKeyColumns && row >= 0 && row < kKeyRows;
 }
 
-const KeyCell& KeyAt(int column, int row) { return kKeyTable[column][row]; }
+const KeyCell& KeyAt(int column, int row) {
+  return kKeyTable[column][row];
+}
 
 int LabelDigit(KeyCellId id) {
   int value = 0;

@@ -25,7 +25,9 @@ struct KeyCell {
 // Column 0 is the rightmost keyboard column, row 0 the top row; column 10
 // holds the cells that are not on the keyboard.
 const KeyCell& KeyAt(int column, int row);
-inline const KeyCell& KeyAt(KeyCellId id) { return KeyAt(id.column, id.row); }
+inline const KeyCell& KeyAt(KeyCellId id) {
+  return KeyAt(id.column, id.row);
+}
 bool IsValidCell(int column, int row);
 
 // The integer value of a cell's primary label ("0"-"9" give 0-9).

@@ -40,7 +40,9 @@ void OnTimer(MachineState& m, TimerId id) {
   m.platform->RequestRedraw();
 }
 
-bool IsBusy(const MachineState& m) { return m.Work.ProgramRunning || m.Work.PausePending; }
+bool IsBusy(const MachineState& m) {
+  return m.Work.ProgramRunning || m.Work.PausePending;
+}
 
 void StopRun(MachineState& m) {
   m.Work.PausePending = false;

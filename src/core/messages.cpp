@@ -9,9 +9,9 @@ namespace quillix {
 namespace {
 
 constexpr std::string_view kMessageTable[kMessageSlots] = {
-    "ERROR 0", "ERROR 1", "ERROR 2",  "ERROR 3",  "ERROR 4", "ERROR 5",
-    "ERROR 6", "ERROR 7", "ERROR 8",  "",         "ERROR 10", "ERROR 11",
-    "",        "",        "NULL",     "PR ERROR", "RUNNING",
+    "ERROR 0", "ERROR 1", "ERROR 2", "ERROR 3",  "ERROR 4",  "ERROR 5",
+    "ERROR 6", "ERROR 7", "ERROR 8", "",         "ERROR 10", "ERROR 11",
+    "",        "",        "NULL",    "PR ERROR", "RUNNING",
 };
 
 }  // namespace

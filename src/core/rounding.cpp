@@ -10,7 +10,9 @@ namespace {
 // Powers of ten up to 1e22 are exact doubles.
 constexpr int kExactPowerLimit = 22;
 
-double PowerOfTen(int e) { return std::pow(10.0, e); }
+double PowerOfTen(int e) {
+  return std::pow(10.0, e);
+}
 
 int DecimalExponent(double a) {
   int e = static_cast<int>(std::floor(std::log10(a)));
@@ -111,8 +113,12 @@ double RoundedResult(double a, double b, double v) {
 
 }  // namespace
 
-double RoundedSum(double a, double b) { return RoundedResult(a, b, a + b); }
-double RoundedDifference(double a, double b) { return RoundedResult(a, b, a - b); }
+double RoundedSum(double a, double b) {
+  return RoundedResult(a, b, a + b);
+}
+double RoundedDifference(double a, double b) {
+  return RoundedResult(a, b, a - b);
+}
 
 double IntegerPart(double x) {
   double whole = 0.0;
@@ -120,8 +126,12 @@ double IntegerPart(double x) {
   return whole;
 }
 
-double FractionalPart(double x) { return RoundedDifference(x, IntegerPart(x)); }
+double FractionalPart(double x) {
+  return RoundedDifference(x, IntegerPart(x));
+}
 
-bool IsInteger(double x) { return x < kMaxMagnitude && FractionalPart(x) == 0.0; }
+bool IsInteger(double x) {
+  return x < kMaxMagnitude && FractionalPart(x) == 0.0;
+}
 
 }  // namespace quillix

@@ -35,7 +35,9 @@ inline constexpr std::int32_t kAngleRad = 1;
 inline constexpr std::int32_t kAngleGrad = 2;
 
 // Colours are 0x00BBGGRR.
-constexpr std::int32_t Rgb(int red, int green, int blue) { return red | (green << 8) | (blue << 16); }
+constexpr std::int32_t Rgb(int red, int green, int blue) {
+  return red | (green << 8) | (blue << 16);
+}
 
 // The 44 persistent words, in file order.
 struct ModeBlock {

@@ -6,12 +6,12 @@ namespace quillix {
 // the message that replaces the display.
 using StatusCode = int;
 
-inline constexpr StatusCode kErrorMath = 0;         // improper mathematical operation
-inline constexpr StatusCode kErrorDescriptor = 1;   // matrix descriptor where a number is needed
+inline constexpr StatusCode kErrorMath = 0;        // improper mathematical operation
+inline constexpr StatusCode kErrorDescriptor = 1;  // matrix descriptor where a number is needed
 inline constexpr StatusCode kErrorStatistics = 2;
-inline constexpr StatusCode kErrorIndex = 3;        // register index or matrix element
-inline constexpr StatusCode kErrorLabel = 4;        // label or line not found, memory full
-inline constexpr StatusCode kErrorReturns = 5;      // more than seven pending returns
+inline constexpr StatusCode kErrorIndex = 3;    // register index or matrix element
+inline constexpr StatusCode kErrorLabel = 4;    // label or line not found, memory full
+inline constexpr StatusCode kErrorReturns = 5;  // more than seven pending returns
 inline constexpr StatusCode kErrorFlag = 6;
 inline constexpr StatusCode kErrorRecursion = 7;
 inline constexpr StatusCode kErrorNoRoot = 8;

@@ -17,10 +17,14 @@ struct Value {
 };
 static_assert(sizeof(Value) == 24, "Value is a 24-byte file record");
 
-inline Value MakeNumber(double re, double im = 0.0) { return Value{re, im, kTagNumber, 0}; }
+inline Value MakeNumber(double re, double im = 0.0) {
+  return Value{re, im, kTagNumber, 0};
+}
 inline Value MakeDescriptor(int matrix) {
   return Value{static_cast<double>(matrix), 0.0, kTagMatrix, 0};
 }
-inline bool IsDescriptor(const Value& v) { return v.tag == kTagMatrix; }
+inline bool IsDescriptor(const Value& v) {
+  return v.tag == kTagMatrix;
+}
 
 }  // namespace quillix

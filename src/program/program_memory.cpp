@@ -4,7 +4,9 @@
 
 namespace quillix {
 
-void InitProgramMemory(MachineState& m) { ClearProgramMemory(m); }
+void InitProgramMemory(MachineState& m) {
+  ClearProgramMemory(m);
+}
 
 void ClearProgramMemory(MachineState& m) {
   m.Program.steps.clear();
@@ -12,7 +14,9 @@ void ClearProgramMemory(MachineState& m) {
   m.Mode.CurrentLine = 0;
 }
 
-void GoToLine(MachineState& m, int line) { m.Mode.CurrentLine = line; }
+void GoToLine(MachineState& m, int line) {
+  m.Mode.CurrentLine = line;
+}
 
 void AppendStep(MachineState& m, std::int32_t code) {
   m.Program.steps.push_back(code);

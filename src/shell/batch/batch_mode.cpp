@@ -103,10 +103,16 @@ bool ParseOptions(int argc, char** argv, BatchOptions& o, std::ostream& err) {
 
 }  // namespace
 
-BatchSession::BatchSession() : machine_(platform_) { StartWithDefaults(machine_); }
+BatchSession::BatchSession() : machine_(platform_) {
+  StartWithDefaults(machine_);
+}
 
-void BatchSession::Press(int column, int row) { OnKeyPress(machine_, column, row); }
-void BatchSession::Release() { OnKeyRelease(machine_); }
+void BatchSession::Press(int column, int row) {
+  OnKeyPress(machine_, column, row);
+}
+void BatchSession::Release() {
+  OnKeyRelease(machine_);
+}
 
 void BatchSession::Tap(int column, int row) {
   Press(column, row);
@@ -145,8 +151,8 @@ bool BatchSession::Keys(std::string_view sequence) {
 }
 
 bool BatchSession::Settle(double timeoutSeconds) {
-  const auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::duration<double>(timeoutSeconds);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
   while (IsBusy(machine_)) {
     if (std::chrono::steady_clock::now() >= deadline) {
       StopRun(machine_);
@@ -159,7 +165,9 @@ bool BatchSession::Settle(double timeoutSeconds) {
   return true;
 }
 
-bool WantsBatchMode(int argc, char** argv) { return argc > 1 && argv != nullptr; }
+bool WantsBatchMode(int argc, char** argv) {
+  return argc > 1 && argv != nullptr;
+}
 
 int RunBatchMode(int argc, char** argv, std::ostream& out, std::ostream& err) {
   BatchOptions o;

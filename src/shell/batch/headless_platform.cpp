@@ -11,7 +11,9 @@ void HeadlessPlatform::StartTimer(TimerId id, int milliseconds) {
   timers_[id] = Timer{now_ + milliseconds, milliseconds};
 }
 
-void HeadlessPlatform::StopTimer(TimerId id) { timers_.erase(id); }
+void HeadlessPlatform::StopTimer(TimerId id) {
+  timers_.erase(id);
+}
 
 std::optional<std::int64_t> HeadlessPlatform::NextTimerDue() const {
   std::optional<std::int64_t> earliest;

@@ -16,15 +16,13 @@ struct KeyName {
 };
 
 constexpr KeyName kKeyNames[] = {
-    {"0", 3, 3},     {"1", 3, 2},       {"2", 2, 2},      {"3", 1, 2},     {"4", 3, 1},
-    {"5", 2, 1},     {"6", 1, 1},       {"7", 3, 0},      {"8", 2, 0},     {"9", 1, 0},
-    {".", 2, 3},     {"+", 0, 3},       {"-", 0, 2},      {"*", 0, 1},     {"/", 0, 0},
-    {"ENTER", 4, 2}, {"CHS", 4, 0},     {"EEX", 4, 1},    {"<-", 5, 2},    {"BSP", 5, 2},
-    {"STO", 6, 3},   {"RCL", 5, 3},     {"GTO", 8, 1},    {"GSB", 8, 2},   {"F", 8, 3},
-    {"G", 7, 3},     {"SST", 9, 1},     {"R/S", 9, 2},    {"ON", 9, 3},    {"SIN", 7, 1},
-    {"COS", 6, 1},   {"TAN", 5, 1},     {"SQRT", 9, 0},   {"EXP", 8, 0},   {"10^X", 7, 0},
-    {"Y^X", 6, 0},   {"1/X", 5, 0},     {"RDN", 7, 2},    {"X<>Y", 6, 2},  {"S+", 1, 3},
-    {"PHI", 10, 0},  {"MEM", 10, 1},
+    {"0", 3, 3},   {"1", 3, 2},   {"2", 2, 2},    {"3", 1, 2},     {"4", 3, 1},    {"5", 2, 1},
+    {"6", 1, 1},   {"7", 3, 0},   {"8", 2, 0},    {"9", 1, 0},     {".", 2, 3},    {"+", 0, 3},
+    {"-", 0, 2},   {"*", 0, 1},   {"/", 0, 0},    {"ENTER", 4, 2}, {"CHS", 4, 0},  {"EEX", 4, 1},
+    {"<-", 5, 2},  {"BSP", 5, 2}, {"STO", 6, 3},  {"RCL", 5, 3},   {"GTO", 8, 1},  {"GSB", 8, 2},
+    {"F", 8, 3},   {"G", 7, 3},   {"SST", 9, 1},  {"R/S", 9, 2},   {"ON", 9, 3},   {"SIN", 7, 1},
+    {"COS", 6, 1}, {"TAN", 5, 1}, {"SQRT", 9, 0}, {"EXP", 8, 0},   {"10^X", 7, 0}, {"Y^X", 6, 0},
+    {"1/X", 5, 0}, {"RDN", 7, 2}, {"X<>Y", 6, 2}, {"S+", 1, 3},    {"PHI", 10, 0}, {"MEM", 10, 1},
 };
 
 constexpr int kColumns = 11;
@@ -93,10 +91,10 @@ bool ParseToken(std::string_view token, std::vector<BatchAction>& out, std::stri
   if (upper.rfind("HOLD:", 0) == 0) {
     const std::string_view rest = std::string_view(token).substr(5);
     const std::size_t colon = rest.find(':');
-    const auto ms = colon == std::string_view::npos ? std::nullopt
-                                                    : ParseInt(rest.substr(0, colon));
-    const auto key = colon == std::string_view::npos ? std::nullopt
-                                                     : NamedKey(rest.substr(colon + 1));
+    const auto ms =
+        colon == std::string_view::npos ? std::nullopt : ParseInt(rest.substr(0, colon));
+    const auto key =
+        colon == std::string_view::npos ? std::nullopt : NamedKey(rest.substr(colon + 1));
     if (!ms || *ms < 0 || !key) {
       reason = "hold needs milliseconds and one key, as in hold:3500:SQRT";
       return false;
@@ -108,15 +106,13 @@ bool ParseToken(std::string_view token, std::vector<BatchAction>& out, std::stri
     out.push_back(*key);
     return true;
   }
-  reason = upper[0] == '@' ? "a cell is @COLUMN,ROW with column 0-10 and row 0-3"
-                           : "unknown key";
+  reason = upper[0] == '@' ? "a cell is @COLUMN,ROW with column 0-10 and row 0-3" : "unknown key";
   return false;
 }
 
 }  // namespace
 
-std::vector<BatchAction> ParseKeySequence(std::string_view sequence, TokenError& error,
-                                          bool& ok) {
+std::vector<BatchAction> ParseKeySequence(std::string_view sequence, TokenError& error, bool& ok) {
   std::vector<BatchAction> actions;
   std::istringstream words{std::string(sequence)};
   std::string token;

@@ -23,8 +23,7 @@ struct TokenError {
 
 // Turns a blank-separated sequence into actions. On the first bad token the
 // result is empty and `error` says which token and why.
-std::vector<BatchAction> ParseKeySequence(std::string_view sequence, TokenError& error,
-                                          bool& ok);
+std::vector<BatchAction> ParseKeySequence(std::string_view sequence, TokenError& error, bool& ok);
 
 // The key names batch mode understands, for --help.
 std::string KeyNamesHelp();

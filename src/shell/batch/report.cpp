@@ -115,7 +115,8 @@ std::string MachineJson(const MachineState& m, const std::optional<std::string>&
   j << " \"registers\": " << ListJson(m.Registers, ValueJson) << ",\n";
   j << " \"matrices\": {";
   for (int k = 0; k < kMatrixCount; ++k) {
-    j << (k ? ", " : "") << '"' << static_cast<char>('A' + k) << "\": " << MatrixJson(m.Matrices[k]);
+    j << (k ? ", " : "") << '"' << static_cast<char>('A' + k)
+      << "\": " << MatrixJson(m.Matrices[k]);
   }
   j << "},\n";
   j << " \"result_matrix\": \"" << static_cast<char>('A' + b.ResultMatrix) << "\",\n";
