@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -26,7 +27,10 @@ std::string ShellQuoted(const std::string& s) {
 }
 
 ProcessResult RunQuillix(const std::vector<std::string>& args) {
-  const std::string errFile = ::testing::TempDir() + "quillix_stderr.txt";
+  // Tests run in parallel processes: each needs its own file.
+  static int runs = 0;
+  const std::string errFile = ::testing::TempDir() + "quillix_stderr_" + std::to_string(getpid()) +
+                              "_" + std::to_string(++runs) + ".txt";
   std::string command = QUILLIX_BINARY;
   for (const std::string& a : args) command += " " + ShellQuoted(a);
   command += " 2>" + errFile;
@@ -42,6 +46,7 @@ ProcessResult RunQuillix(const std::vector<std::string>& args) {
   std::stringstream text;
   text << err.rdbuf();
   r.err = text.str();
+  std::remove(errFile.c_str());
   return r;
 }
 
