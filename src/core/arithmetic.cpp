@@ -5,21 +5,20 @@
 #include "core/messages.h"
 #include "core/prefix.h"
 #include "core/rounding.h"
-#include "core/state.h"
 #include "core/stack.h"
+#include "core/state.h"
 #include "math/complex.h"
 #include "matrix/matrix_ops.h"
 
 namespace quillix {
 namespace {
 
-MathResult Number(double re, double im, bool& overflow) {
+// Rounds both parts; the result itself records whether either was clamped,
+// so the overflow flag cannot be read before the rounding has set it.
+MathResult Number(double re, double im) {
   MathResult r;
+  bool overflow = false;
   r.x = MakeNumber(RoundToTenDigits(re, overflow), RoundToTenDigits(im, overflow));
-  return r;
-}
-
-MathResult Finish(MathResult r, bool overflow) {
   r.overflow = overflow;
   return r;
 }
@@ -34,25 +33,22 @@ enum class Operation { Add, Subtract, Multiply, Divide };
 
 MathResult Arithmetic(Operation op, Value y, Value x, bool complexFlag) {
   if (IsDescriptor(y) || IsDescriptor(x)) return MatrixArithmetic(static_cast<int>(op), y, x);
-  bool overflow = false;
   const double yi = complexFlag ? y.im : 0.0;
   const double xi = complexFlag ? x.im : 0.0;
   switch (op) {
     case Operation::Add:
-      return Finish(Number(RoundedSum(y.re, x.re), RoundedSum(yi, xi), overflow), overflow);
+      return Number(RoundedSum(y.re, x.re), RoundedSum(yi, xi));
     case Operation::Subtract:
-      return Finish(
-          Number(RoundedDifference(y.re, x.re), RoundedDifference(yi, xi), overflow), overflow);
+      return Number(RoundedDifference(y.re, x.re), RoundedDifference(yi, xi));
     case Operation::Multiply:
-      return Finish(Number(x.re * y.re - xi * yi, yi * x.re + xi * y.re, overflow), overflow);
-    case Operation::Divide:
+      return Number(x.re * y.re - xi * yi, yi * x.re + xi * y.re);
+    case Operation::Divide: {
       if (x.re == 0.0 && xi == 0.0) return Failure(kErrorMath);
-      if (!complexFlag) return Finish(Number(y.re / x.re, 0.0, overflow), overflow);
-      {
-        MathResult r;
-        r.x = RoundComplex(ComplexDivide(y, x), overflow);
-        return Finish(r, overflow);
-      }
+      if (!complexFlag) return Number(y.re / x.re, 0.0);
+      MathResult r;
+      r.x = RoundComplex(ComplexDivide(y, x), r.overflow);
+      return r;
+    }
   }
   return Failure(kErrorMath);
 }
@@ -69,7 +65,9 @@ void ShowAndFinish(MachineState& m) {
 
 }  // namespace
 
-MathResult ArithmeticAdd(Value y, Value x, bool c) { return Arithmetic(Operation::Add, y, x, c); }
+MathResult ArithmeticAdd(Value y, Value x, bool c) {
+  return Arithmetic(Operation::Add, y, x, c);
+}
 MathResult ArithmeticSubtract(Value y, Value x, bool c) {
   return Arithmetic(Operation::Subtract, y, x, c);
 }

@@ -84,6 +84,8 @@ void CancelWithRedisplay(MachineState& m) {
   Redisplay(m, 1);
 }
 
-void UnavailableFunction(MachineState& m) { CancelWithRedisplay(m); }
+void UnavailableFunction(MachineState& m) {
+  CancelWithRedisplay(m);
+}
 
 }  // namespace quillix

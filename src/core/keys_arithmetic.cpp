@@ -54,7 +54,7 @@ void DivideKey(MachineState& m) {
   if (RegisterArithmeticPrefix(m, kDivideOffset)) return;
   const int state = m.Mode.PrefixState;
   if (IsFState(state)) {
-    SetPrefix(m, kPrefixSolve);
+    SetPrefixClearingDot(m, kPrefixSolve);
   } else if (state == kPrefixG || state == kPrefixStoG) {
     UnavailableFunction(m);  // x<=y moves the program pointer
   } else if (state == kPrefixRclG) {
@@ -68,7 +68,7 @@ void MultiplyKey(MachineState& m) {
   if (RegisterArithmeticPrefix(m, kMultiplyOffset)) return;
   const int state = m.Mode.PrefixState;
   if (state == kPrefixF) {
-    SetPrefix(m, kPrefixIntegrate);
+    SetPrefixClearingDot(m, kPrefixIntegrate);
   } else if (state == kPrefixG) {
     UnavailableFunction(m);  // x=0 moves the program pointer
   } else if (state == kPrefixRclG) {

@@ -14,7 +14,9 @@
 namespace quillix {
 namespace {
 
-bool IsTestState(int s) { return s == kPrefixFlagTest || s == kPrefixTest; }
+bool IsTestState(int s) {
+  return s == kPrefixFlagTest || s == kPrefixTest;
+}
 
 void RecallPi(MachineState& m) {
   TerminateEntry(m);
@@ -136,8 +138,7 @@ void BackArrowKey(MachineState& m) {
       BackArrow(m);
       return;
     case kPrefixRclG:
-      TerminateEntry(m);
-      PasteX(m);
+      PasteX(m);  // ends the entry itself, and only when there is a number
       return;
     case kPrefixStoG:
       TerminateEntry(m);

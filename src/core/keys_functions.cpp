@@ -120,7 +120,7 @@ void CommonExpKey(MachineState& m) {
 void PowerKey(MachineState& m) {
   LetterKey(
       m, kLetterD, [](MachineState& s) { TwoOperand(s, Power); },
-            [](MachineState& s) { PercentOperand(s, Percent); });
+      [](MachineState& s) { PercentOperand(s, Percent); });
 }
 
 void ReciprocalKey(MachineState& m) {

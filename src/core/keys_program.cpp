@@ -60,11 +60,6 @@ void ReturnKey(MachineState& m) {  // RTN from the keyboard moves the pointer
   FinishOperation(m, kLiftEnable, 1);
 }
 
-void EnterPrefix(MachineState& m, int state) {
-  m.Work.DotFlag = 0;
-  SetPrefix(m, state);
-}
-
 bool MemoryWindowAvailable(const MachineState& m) {
   return m.Work.LayoutType >= 1 && m.Work.LayoutType <= 3;
 }
@@ -102,26 +97,26 @@ void RollDownCellKey(MachineState& m) {
 void StoKey(MachineState& m) {
   const int state = m.Mode.PrefixState;
   if (state == kPrefixSto) {
-    EnterPrefix(m, 0);
+    SetPrefixClearingDot(m, 0);
   } else if (IsFState(state)) {
     OneOperand(m, FractionalPartOf);
   } else if (IsGState(state)) {
     OneOperand(m, IntegerPartOf);
   } else {
-    EnterPrefix(m, kPrefixSto);
+    SetPrefixClearingDot(m, kPrefixSto);
   }
 }
 
 void RclKey(MachineState& m) {
   const int state = m.Mode.PrefixState;
   if (state == kPrefixRcl) {
-    EnterPrefix(m, 0);
+    SetPrefixClearingDot(m, 0);
   } else if (IsFState(state)) {
     ToggleUserKey(m);
   } else if (IsGState(state) && MemoryWindowAvailable(m)) {
     SetPrefix(m, 0);  // the memory window belongs to the window shell
   } else {
-    EnterPrefix(m, kPrefixRcl);
+    SetPrefixClearingDot(m, kPrefixRcl);
   }
 }
 
@@ -132,7 +127,7 @@ void GtoKey(MachineState& m) {
   } else if (IsGState(state)) {
     SetPrefix(m, kPrefixInverseHyp);
   } else {
-    SetPrefix(m, kPrefixGto);
+    SetPrefixClearingDot(m, kPrefixGto);
   }
 }
 
@@ -143,19 +138,22 @@ void GsbKey(MachineState& m) {
   } else if (state == kPrefixG) {
     ReturnKey(m);
   } else {
-    SetPrefix(m, kPrefixGsb);
+    SetPrefixClearingDot(m, kPrefixGsb);
   }
 }
 
 void SstKey(MachineState& m) {
+  if (IsFState(m.Mode.PrefixState)) {
+    SetPrefix(m, 0);  // f SST has no function: a plain cancel keeps the stack lift
+    return;
+  }
   // Single steps need program execution; with none, X is shown again.
   CancelWithRedisplay(m);
 }
 
 void RunStopKey(MachineState& m) {
   const int state = m.Mode.PrefixState;
-  if (state == kNoPrefix || state == kPrefixExponent || state == kPrefixF ||
-      state == kPrefixG) {
+  if (state == kNoPrefix || state == kPrefixExponent || state == kPrefixF || state == kPrefixG) {
     UnavailableFunction(m);  // R/S, PSE and program mode
   } else {
     CancelWithRedisplay(m);

@@ -25,7 +25,9 @@ void Done(MachineState& m) {
   FinishOperation(m, kLiftEnable, 1);
 }
 
-void Fail(MachineState& m, StatusCode status) { ShowMessage(m, status, true); }
+void Fail(MachineState& m, StatusCode status) {
+  ShowMessage(m, status, true);
+}
 
 // Takes the dot pending after the prefix: it adds 10 to a register number.
 int TakeDot(MachineState& m) {
@@ -61,6 +63,9 @@ void GoToLineDigit(MachineState& m, int digit) {
   m.Work.DigitCount += 1;
   m.Work.LineNumberValue = m.Work.LineNumberValue * 10 + digit;
   if (m.Work.DigitCount < 3) return;
+  // A number keyed before GTO CHS is still only text; it must reach X before
+  // the finish (or the message) discards the entry text.
+  TerminateEntry(m);
   const int line = m.Work.LineNumberValue;
   if (line > m.Mode.StepCount) {
     Fail(m, kErrorLabel);
@@ -109,10 +114,18 @@ void DesignateResult(MachineState& m, int letter) {
   FinishOperation(m, kLiftUnchanged, 1);
 }
 
-bool IsPlainRecall(int s) { return s == kPrefixRcl || s == kPrefixRclF || s == kPrefixUserRcl; }
-bool IsPlainStore(int s) { return s == kPrefixSto || s == kPrefixStoF || s == kPrefixUserSto; }
-bool IsRecallState(int s) { return IsPlainRecall(s) || IsRclArithmetic(s); }
-bool IsStoreState(int s) { return IsPlainStore(s) || IsStoArithmetic(s); }
+bool IsPlainRecall(int s) {
+  return s == kPrefixRcl || s == kPrefixRclF || s == kPrefixUserRcl;
+}
+bool IsPlainStore(int s) {
+  return s == kPrefixSto || s == kPrefixStoF || s == kPrefixUserSto;
+}
+bool IsRecallState(int s) {
+  return IsPlainRecall(s) || IsRclArithmetic(s);
+}
+bool IsStoreState(int s) {
+  return IsPlainStore(s) || IsStoArithmetic(s);
+}
 
 bool IsDescriptorState(int s) {
   return IsRecallState(s) || IsStoreState(s) || s == kPrefixRclG || s == kPrefixStoG ||
@@ -197,13 +210,12 @@ void DigitOperand(MachineState& m, int digit) {
     GoToLineDigit(m, digit);
     return;
   }
-  const bool registerState = IsRecallState(state) || IsStoreState(state) ||
-                             state == kPrefixExchange || state == kPrefixGto ||
-                             state == kPrefixGsb || state == kPrefixSolve ||
-                             state == kPrefixIntegrate || state == kPrefixDse ||
-                             state == kPrefixIsg;
-  if (!registerState && !(state >= kPrefixFix && state <= kPrefixSf) &&
-      state != kPrefixFlagTest && state != kPrefixTest && state != kPrefixLabel) {
+  const bool registerState =
+      IsRecallState(state) || IsStoreState(state) || state == kPrefixExchange ||
+      state == kPrefixGto || state == kPrefixGsb || state == kPrefixSolve ||
+      state == kPrefixIntegrate || state == kPrefixDse || state == kPrefixIsg;
+  if (!registerState && !(state >= kPrefixFix && state <= kPrefixSf) && state != kPrefixFlagTest &&
+      state != kPrefixTest && state != kPrefixLabel) {
     EnterDigit(m, digit);
     return;
   }

@@ -71,10 +71,23 @@ void SetPrefix(MachineState& m, int n) {
   }
 }
 
-bool IsFState(int s) { return s == kPrefixF || s == kPrefixRclF || s == kPrefixStoF; }
-bool IsGState(int s) { return s == kPrefixG || s == kPrefixRclG || s == kPrefixStoG; }
-bool IsStoArithmetic(int s) { return s >= kPrefixStoAdd && s <= kPrefixStoDivide; }
-bool IsRclArithmetic(int s) { return s >= kPrefixRclAdd && s <= kPrefixRclDivide; }
+void SetPrefixClearingDot(MachineState& m, int n) {
+  m.Work.DotFlag = 0;
+  SetPrefix(m, n);
+}
+
+bool IsFState(int s) {
+  return s == kPrefixF || s == kPrefixRclF || s == kPrefixStoF;
+}
+bool IsGState(int s) {
+  return s == kPrefixG || s == kPrefixRclG || s == kPrefixStoG;
+}
+bool IsStoArithmetic(int s) {
+  return s >= kPrefixStoAdd && s <= kPrefixStoDivide;
+}
+bool IsRclArithmetic(int s) {
+  return s >= kPrefixRclAdd && s <= kPrefixRclDivide;
+}
 
 bool AcceptsDot(int s) {
   switch (s) {

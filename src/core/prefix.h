@@ -69,6 +69,11 @@ const PrefixAnnunciator& PrefixAnnunciators(int state);
 
 // Moves to prefix state n; 0 falls back to exponent entry while it is active.
 void SetPrefix(MachineState& m, int n);
+// SetPrefix for the keys that begin (or, pressed twice, abandon) an operand
+// sequence: STO, RCL, GTO, GSB, x><, DSE, ISG, SOLVE, INTGRL. A "." left over
+// from an abandoned sequence must not turn the register or label keyed next
+// into its dotted twin (x>< 3 exchanging with R.3).
+void SetPrefixClearingDot(MachineState& m, int n);
 
 bool IsFState(int state);  // f, RCL f, STO f
 bool IsGState(int state);  // g, RCL g, STO g

@@ -59,8 +59,12 @@ void MoveStack(MachineState& m, void (*move)(MachineState&)) {
 }
 }  // namespace
 
-void RollDownKey(MachineState& m) { MoveStack(m, RollDown); }
-void RollUpKey(MachineState& m) { MoveStack(m, RollUp); }
+void RollDownKey(MachineState& m) {
+  MoveStack(m, RollDown);
+}
+void RollUpKey(MachineState& m) {
+  MoveStack(m, RollUp);
+}
 void ExchangeXYKey(MachineState& m) {
   MoveStack(m, [](MachineState& s) { std::swap(s.X, s.Y); });
 }

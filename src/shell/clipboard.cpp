@@ -18,7 +18,9 @@ constexpr int kExponentLimit = 99;
 constexpr int kOverflowExponent = 100;
 constexpr int kMaxKeyedDigits = 10;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 class TextCursor {
  public:
@@ -50,8 +52,12 @@ int ReadExponent(TextCursor& c) {
   return sign * e;
 }
 
-// m x 10^e for range checks; exponents are within a few hundred.
-double Scaled(double m, int e) { return m / std::pow(10.0, -e); }
+// m x 10^e for range checks; exponents are within a thousand. A zero
+// mantissa stays zero: 0 / 10^-400 would be 0 / 0, a NaN that clamps to the
+// overflow value.
+double Scaled(double m, int e) {
+  return m == 0.0 ? 0.0 : m / std::pow(10.0, -e);
+}
 
 void KeyAsTyped(MachineState& m, const ParsedNumber& p, bool negative, double magnitude) {
   LiftStack(m);
@@ -76,7 +82,6 @@ void KeyAsTyped(MachineState& m, const ParsedNumber& p, bool negative, double ma
 }
 
 void StoreFinished(MachineState& m, bool negative, double magnitude) {
-  TerminateEntry(m);
   SetPrefix(m, 0);
   m.X.tag = kTagNumber;
   m.Mode.EntryState = kComputed;
@@ -166,7 +171,11 @@ void PasteX(MachineState& m) {
   const std::optional<std::string> text = m.platform->ClipboardText();
   if (!text) return;
   const ParsedNumber p = ParseNumberText(*text);
+  // Nothing to paste leaves a number being keyed as it was: ending it here
+  // without finishing would let the next digit extend a text X no longer
+  // follows.
   if (!p.found) return;
+  TerminateEntry(m);
   const bool negative = p.mantissa < 0;
   const double magnitude = std::fabs(p.mantissa);
   const double v = Scaled(magnitude, p.exponent);

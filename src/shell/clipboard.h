@@ -21,7 +21,8 @@ ParsedNumber ParseNumberText(std::string_view text);
 // STO g <-: X's real part onto the clipboard as "%.10G" text.
 void CopyX(MachineState& m);
 // RCL g <-: a number from the clipboard, keyed as if typed when it fits the
-// keyboard's ten digits, else stored into X as a finished value.
+// keyboard's ten digits, else stored into X as a finished value. It ends a
+// number being keyed only when the clipboard holds a number.
 void PasteX(MachineState& m);
 
 }  // namespace quillix

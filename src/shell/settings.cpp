@@ -27,12 +27,12 @@ constexpr ColourSlot kColourSlots[5] = {
 
 constexpr std::int32_t kColourCodes[8] = {
     0,
-    Rgb(200, 0, 0),    // 1 red
-    Rgb(0, 150, 0),    // 2 green
-    Rgb(0, 0, 200),    // 3 blue
-    Rgb(253, 116, 2),  // 4 orange
-    Rgb(200, 0, 200),  // 5 magenta
-    Rgb(0, 0, 0),      // 6 black
+    Rgb(200, 0, 0),      // 1 red
+    Rgb(0, 150, 0),      // 2 green
+    Rgb(0, 0, 200),      // 3 blue
+    Rgb(253, 116, 2),    // 4 orange
+    Rgb(200, 0, 200),    // 5 magenta
+    Rgb(0, 0, 0),        // 6 black
     Rgb(128, 128, 128),  // 7 grey
 };
 
@@ -75,7 +75,9 @@ void ChangeBrightness(MachineState& m, int step) {
   m.platform->RebuildFace();
 }
 
-void ToggleSeparators(MachineState& m) { m.Mode.SeparatorSwap = m.Mode.SeparatorSwap ? 0 : 1; }
+void ToggleSeparators(MachineState& m) {
+  m.Mode.SeparatorSwap = m.Mode.SeparatorSwap ? 0 : 1;
+}
 
 void ToggleStackWindow(MachineState& m) {
   m.Mode.StackWindowShown = m.Mode.StackWindowShown ? 0 : 1;
