@@ -31,46 +31,49 @@ MathContext ContextOf(const MachineState& m) {
   return ctx;
 }
 
-void OneOperand(MachineState& m, UnaryFunction f) {
-  TerminateEntry(m);
-  const MathResult r = f(ContextOf(m), m.X);
+namespace {
+
+// How a successful result enters the stack.
+enum class Placement {
+  ReplaceX,      // LAST X <- X, X <- result
+  DropIntoX,     // LAST X <- X, the stack drops, X <- result
+  ReplaceXAndY,  // LAST X <- X, X and Y <- results (real-mode conversions)
+};
+
+void Store(MachineState& m, const MathResult& r, Placement placement) {
   if (Failed(m, r)) return;
   NoteOverflow(m, r.overflow);
-  m.LastX = m.X;
+  if (placement == Placement::DropIntoX) {
+    DropStack(m, true);
+  } else {
+    m.LastX = m.X;
+  }
   m.X = r.x;
+  if (placement == Placement::ReplaceXAndY) m.Y = r.y;
   Complete(m);
+}
+
+}  // namespace
+
+void OneOperand(MachineState& m, UnaryFunction f) {
+  TerminateEntry(m);
+  Store(m, f(ContextOf(m), m.X), Placement::ReplaceX);
 }
 
 void TwoOperand(MachineState& m, BinaryFunction f) {
   TerminateEntry(m);
-  const MathResult r = f(ContextOf(m), m.Y, m.X);
-  if (Failed(m, r)) return;
-  NoteOverflow(m, r.overflow);
-  DropStack(m, true);
-  m.X = r.x;
-  Complete(m);
+  Store(m, f(ContextOf(m), m.Y, m.X), Placement::DropIntoX);
 }
 
 void PercentOperand(MachineState& m, BinaryFunction f) {
   TerminateEntry(m);
-  const MathResult r = f(ContextOf(m), m.Y, m.X);
-  if (Failed(m, r)) return;
-  NoteOverflow(m, r.overflow);
-  m.LastX = m.X;
-  m.X = r.x;
-  Complete(m);
+  Store(m, f(ContextOf(m), m.Y, m.X), Placement::ReplaceX);
 }
 
 void ConversionOperand(MachineState& m, BinaryFunction f) {
   TerminateEntry(m);
   const MathContext ctx = ContextOf(m);
-  const MathResult r = f(ctx, m.Y, m.X);
-  if (Failed(m, r)) return;
-  NoteOverflow(m, r.overflow);
-  m.LastX = m.X;
-  m.X = r.x;
-  if (!ctx.complex) m.Y = r.y;
-  Complete(m);
+  Store(m, f(ctx, m.Y, m.X), ctx.complex ? Placement::ReplaceX : Placement::ReplaceXAndY);
 }
 
 void Redisplay(MachineState& m, int lift) {

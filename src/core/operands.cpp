@@ -179,6 +179,38 @@ void GoToIndexed(MachineState& m, bool subroutine) {
   }
 }
 
+// FIX I, SCI I, ENG I: the digits come from RI, clamped to 0-9.
+void DisplayModeFromIndex(MachineState& m, int state, const Value& ri) {
+  TerminateEntry(m);
+  if (IsDescriptor(ri)) {
+    Fail(m, kErrorDescriptor);
+    return;
+  }
+  const int digits = ri.re < 0 ? 0 : ri.re > 9 ? 9 : static_cast<int>(ri.re);
+  SetDisplayMode(m, DisplayModeOf(state), digits);
+}
+
+// SF I, CF I: flag numbers outside 0-9 change nothing.
+void FlagFromIndex(MachineState& m, int state, const Value& ri) {
+  TerminateEntry(m);
+  if (IsDescriptor(ri)) {
+    Fail(m, kErrorDescriptor);
+    return;
+  }
+  const double flag = std::trunc(std::fabs(ri.re));
+  ChangeFlag(m, state, flag <= 9 ? static_cast<int>(flag) : -1);
+}
+
+// DIM I, RCL DIM I: RI must name a matrix.
+void MatrixFromIndex(MachineState& m, const Value& ri) {
+  TerminateEntry(m);
+  if (!IsDescriptor(ri)) {
+    Fail(m, kErrorMatrixArgument);
+    return;
+  }
+  LetterOperand(m, static_cast<int>(ri.re));
+}
+
 }  // namespace
 
 void GoToLabel(MachineState& m, int code) {
@@ -311,19 +343,11 @@ bool IndexRegisterOperand(MachineState& m) {
     TerminateEntry(m);
     GoToIndexed(m, state == kPrefixGsb);
   } else if (state >= kPrefixFix && state <= kPrefixEng) {
-    TerminateEntry(m);
-    if (IsDescriptor(ri)) return Fail(m, kErrorDescriptor), true;
-    const int digits = ri.re < 0 ? 0 : ri.re > 9 ? 9 : static_cast<int>(ri.re);
-    SetDisplayMode(m, DisplayModeOf(state), digits);
+    DisplayModeFromIndex(m, state, ri);
   } else if (state == kPrefixCf || state == kPrefixSf) {
-    TerminateEntry(m);
-    if (IsDescriptor(ri)) return Fail(m, kErrorDescriptor), true;
-    const double flag = std::trunc(std::fabs(ri.re));
-    ChangeFlag(m, state, flag <= 9 ? static_cast<int>(flag) : -1);
+    FlagFromIndex(m, state, ri);
   } else if (state == kPrefixDim || state == kPrefixRclDim) {
-    TerminateEntry(m);
-    if (!IsDescriptor(ri)) return Fail(m, kErrorMatrixArgument), true;
-    LetterOperand(m, static_cast<int>(ri.re));
+    MatrixFromIndex(m, ri);
   } else if (state == kPrefixFlagTest || state == kPrefixDse || state == kPrefixIsg) {
     UnavailableFunction(m);
   } else {
