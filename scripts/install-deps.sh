@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, only those that are missing.
 set -eu
 
-PACKAGES="cmake g++ make libgtest-dev libbenchmark-dev"
+PACKAGES="cmake g++ make pkg-config libgtest-dev libbenchmark-dev libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core"
 
 missing=""
 for p in $PACKAGES; do

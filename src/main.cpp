@@ -1,12 +1,11 @@
 #include <iostream>
 
 #include "shell/batch/batch_mode.h"
+#include "shell/sdl/calculator_window.h"
 
 int main(int argc, char** argv) {
   if (quillix::WantsBatchMode(argc, argv)) {
     return quillix::RunBatchMode(argc, argv, std::cout, std::cerr);
   }
-  std::cerr << "quillix: the calculator window is not part of this build yet; "
-               "use quillix --keys \"SEQUENCE\" (see quillix --help)\n";
-  return 1;
+  return quillix::RunCalculatorWindow();
 }

@@ -1,0 +1,98 @@
+#include "shell/sdl/sdl_platform.h"
+
+namespace quillix {
+namespace {
+
+// A tick carries everything it needs in the timer's parameter, so the timer
+// thread never touches memory the event loop may free: the event type, the
+// engine's timer id and the generation of that start.
+struct TickCode {
+  std::uint32_t eventType;
+  int timerId;
+  std::uint8_t generation;
+};
+
+void* EncodeTick(const TickCode& code) {
+  const std::uintptr_t packed = (static_cast<std::uintptr_t>(code.eventType & 0xFFFFu) << 16) |
+                                (static_cast<std::uintptr_t>(code.timerId & 0xFF) << 8) |
+                                code.generation;
+  return reinterpret_cast<void*>(packed);
+}
+
+// SDL numbers its registered event types from SDL_USEREVENT up to 0xFFFF, so
+// the type survives the sixteen bits it is packed into.
+std::uint32_t PackedEventType(void* param) {
+  return static_cast<std::uint32_t>((reinterpret_cast<std::uintptr_t>(param) >> 16) & 0xFFFFu);
+}
+
+// Runs on SDL's timer thread: it only posts the tick to the event loop.
+Uint32 PostTick(Uint32 interval, void* param) {
+  SDL_Event event{};
+  event.type = PackedEventType(param);
+  event.user.code = static_cast<Sint32>(reinterpret_cast<std::uintptr_t>(param) & 0xFFFFu);
+  SDL_PushEvent(&event);
+  return interval;  // the engine's timers repeat until it stops them
+}
+
+}  // namespace
+
+SdlPlatform::SdlPlatform() : tickEventType_(SDL_RegisterEvents(1)) {}
+
+SdlPlatform::~SdlPlatform() {
+  for (const auto& [id, timer] : timers_) SDL_RemoveTimer(timer.sdlId);
+}
+
+std::int64_t SdlPlatform::NowMilliseconds() {
+  return static_cast<std::int64_t>(SDL_GetTicks64());
+}
+
+void SdlPlatform::Sleep(int milliseconds) {
+  if (milliseconds > 0) SDL_Delay(static_cast<Uint32>(milliseconds));
+}
+
+void SdlPlatform::StartTimer(TimerId id, int milliseconds) {
+  StopTimer(id);
+  if (tickEventType_ == static_cast<std::uint32_t>(-1)) return;  // SDL had no event type left
+  const std::uint8_t generation = nextGeneration_++;
+  const TickCode code{tickEventType_, static_cast<int>(id), generation};
+  const SDL_TimerID sdlId = SDL_AddTimer(static_cast<Uint32>(milliseconds > 0 ? milliseconds : 1),
+                                         PostTick, EncodeTick(code));
+  if (sdlId != 0) timers_[id] = RunningTimer{sdlId, generation};
+}
+
+void SdlPlatform::StopTimer(TimerId id) {
+  const auto it = timers_.find(id);
+  if (it == timers_.end()) return;
+  SDL_RemoveTimer(it->second.sdlId);
+  timers_.erase(it);
+}
+
+std::optional<TimerId> SdlPlatform::LiveTimerOf(const SDL_Event& event) const {
+  if (event.type != tickEventType_) return std::nullopt;
+  const auto timerId = static_cast<TimerId>((event.user.code >> 8) & 0xFF);
+  const auto generation = static_cast<std::uint8_t>(event.user.code & 0xFF);
+  const auto it = timers_.find(timerId);
+  if (it == timers_.end() || it->second.generation != generation) return std::nullopt;
+  return timerId;
+}
+
+void SdlPlatform::SetClipboardText(const std::string& text) {
+  SDL_SetClipboardText(text.c_str());
+}
+
+std::optional<std::string> SdlPlatform::ClipboardText() {
+  if (!SDL_HasClipboardText()) return std::nullopt;
+  char* text = SDL_GetClipboardText();
+  if (text == nullptr) return std::nullopt;
+  std::string copy(text);
+  SDL_free(text);
+  return copy;
+}
+
+bool SdlPlatform::TakeRedrawRequest() {
+  const bool requested = redrawRequested_;
+  redrawRequested_ = false;
+  return requested;
+}
+
+}  // namespace quillix

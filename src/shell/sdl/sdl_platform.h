@@ -1,0 +1,58 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "core/platform.h"
+
+namespace quillix {
+
+// The engine's platform on a desktop: real time, the desktop clipboard, and
+// timers whose ticks come back as events, so the engine only ever runs on the
+// thread of the event loop.
+class SdlPlatform : public Platform {
+ public:
+  SdlPlatform();
+  ~SdlPlatform() override;
+  SdlPlatform(const SdlPlatform&) = delete;
+  SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+  std::int64_t NowMilliseconds() override;
+  void Sleep(int milliseconds) override;
+  void StartTimer(TimerId id, int milliseconds) override;
+  void StopTimer(TimerId id) override;
+  void SetClipboardText(const std::string& text) override;
+  std::optional<std::string> ClipboardText() override;
+  void RequestRedraw() override { redrawRequested_ = true; }
+  void RebuildFace() override { redrawRequested_ = true; }
+  // There is no help document yet.
+  void ShowHelp() override {}
+  void RequestExit() override { exitRequested_ = true; }
+
+  // The timer an event is a tick of, when that timer still runs as it was
+  // started; ticks that were already queued when it stopped or restarted are
+  // stale and give nothing.
+  std::optional<TimerId> LiveTimerOf(const SDL_Event& event) const;
+
+  bool ExitRequested() const { return exitRequested_; }
+  // True once after any number of redraw requests.
+  bool TakeRedrawRequest();
+
+ private:
+  struct RunningTimer {
+    SDL_TimerID sdlId;
+    std::uint8_t generation;
+  };
+
+  std::uint32_t tickEventType_;
+  std::map<TimerId, RunningTimer> timers_;
+  std::uint8_t nextGeneration_ = 0;
+  bool redrawRequested_ = true;
+  bool exitRequested_ = false;
+};
+
+}  // namespace quillix
