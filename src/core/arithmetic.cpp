@@ -58,11 +58,6 @@ Operation OperationOf(int state) {
   return static_cast<Operation>(offset);
 }
 
-void ShowAndFinish(MachineState& m) {
-  ShowX(m);
-  FinishOperation(m, kLiftEnable, 1);
-}
-
 }  // namespace
 
 MathResult ArithmeticAdd(Value y, Value x, bool c) {
@@ -117,7 +112,7 @@ void ArithmeticKey(MachineState& m, MathResult (*operation)(Value, Value, bool))
   NoteOverflow(m, r.overflow);
   DropStack(m, true);
   m.X = r.x;
-  ShowAndFinish(m);
+  ShowXAndFinish(m, kLiftEnable);
 }
 
 void StoreKey(MachineState& m, int index) {
@@ -128,7 +123,7 @@ void StoreKey(MachineState& m, int index) {
     ShowMessage(m, status, true);
     return;
   }
-  ShowAndFinish(m);
+  ShowXAndFinish(m, kLiftEnable);
 }
 
 void RecallKey(MachineState& m, int index) {
@@ -144,14 +139,14 @@ void RecallKey(MachineState& m, int index) {
   m.X.re = r.x.re;
   m.X.tag = r.x.tag;
   m.Mode.EntryState = kComputed;
-  ShowAndFinish(m);
+  ShowXAndFinish(m, kLiftEnable);
 }
 
 void ExchangeRegisterKey(MachineState& m, int index) {
   TerminateEntry(m);
   ExchangeValues(m.Registers[index], m.X);
   m.Mode.EntryState = kComputed;
-  ShowAndFinish(m);
+  ShowXAndFinish(m, kLiftEnable);
 }
 
 }  // namespace quillix

@@ -48,8 +48,7 @@ void EndEntryIfOutOfRange(MachineState& m, int exponent) {
   TerminateEntry(m);
   m.Mode.EntryState = kComputed;
   SetPrefix(m, 0);
-  ShowX(m);
-  FinishOperation(m, kLiftEnable, 1);
+  ShowXAndFinish(m, kLiftEnable);
 }
 
 void ClearX(MachineState& m, bool keying) {
@@ -87,6 +86,11 @@ void FinishOperation(MachineState& m, int lift, int clearImag) {
     m.Work.StackLift = lift;
     m.Work.ClearImagOnEntry = clearImag;
   }
+}
+
+void ShowXAndFinish(MachineState& m, int lift) {
+  ShowX(m);
+  FinishOperation(m, lift, 1);
 }
 
 void LiftStack(MachineState& m) {
@@ -171,8 +175,7 @@ void ChangeSign(MachineState& m) {
   } else {
     m.X.re = -m.X.re;
   }
-  ShowX(m);
-  FinishOperation(m, kLiftEnable, 1);
+  ShowXAndFinish(m, kLiftEnable);
 }
 
 void ChangeExponentSign(MachineState& m) {

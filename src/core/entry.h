@@ -14,6 +14,8 @@ void TerminateEntry(MachineState& m);
 // The end of every operation.
 void FinishOperation(MachineState& m, int lift, int clearImag);
 void LiftStack(MachineState& m);
+// The usual ending of a key: X shown, the operation finished with `lift`.
+void ShowXAndFinish(MachineState& m, int lift);
 
 // The number-entry keys.
 void EnterDigit(MachineState& m, int digit);

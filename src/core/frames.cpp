@@ -16,11 +16,6 @@ bool Failed(MachineState& m, const MathResult& r) {
   return true;
 }
 
-void Complete(MachineState& m) {
-  ShowX(m);
-  FinishOperation(m, 1, 1);
-}
-
 }  // namespace
 
 MathContext ContextOf(const MachineState& m) {
@@ -50,7 +45,7 @@ void Store(MachineState& m, const MathResult& r, Placement placement) {
   }
   m.X = r.x;
   if (placement == Placement::ReplaceXAndY) m.Y = r.y;
-  Complete(m);
+  ShowXAndFinish(m, kLiftEnable);
 }
 
 }  // namespace
@@ -76,15 +71,9 @@ void ConversionOperand(MachineState& m, BinaryFunction f) {
   Store(m, f(ctx, m.Y, m.X), ctx.complex ? Placement::ReplaceX : Placement::ReplaceXAndY);
 }
 
-void Redisplay(MachineState& m, int lift) {
-  SetPrefix(m, 0);
-  ShowX(m);
-  FinishOperation(m, lift, 1);
-}
-
 void CancelWithRedisplay(MachineState& m) {
   TerminateEntry(m);
-  Redisplay(m, 1);
+  ShowXAndFinish(m, kLiftEnable);
 }
 
 void UnavailableFunction(MachineState& m) {

@@ -23,7 +23,6 @@ void ConversionOperand(MachineState& m, BinaryFunction f);
 
 // Cancel with redisplay: the pending prefix goes, X is shown again.
 void CancelWithRedisplay(MachineState& m);
-void Redisplay(MachineState& m, int lift);
 // A key whose function belongs to a subsystem that is not in this build: it
 // ends any entry and leaves the machine as it was.
 void UnavailableFunction(MachineState& m);

@@ -21,8 +21,7 @@ void SwapRealAndImaginary(MachineState& m) {
   }
   SetFlag(m, kFlagComplex);
   std::swap(m.X.re, m.X.im);
-  ShowX(m);
-  FinishOperation(m, kLiftEnable, 1);
+  ShowXAndFinish(m, kLiftEnable);
 }
 
 // The prefixes every arithmetic key shares: RCL and STO arithmetic, the

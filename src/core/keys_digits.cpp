@@ -18,8 +18,7 @@ using Action = void (*)(MachineState&);
 void SetAngleMode(MachineState& m, int mode) {
   TerminateEntry(m);
   m.Mode.AngleMode = mode;
-  ShowX(m);
-  FinishOperation(m, kLiftUnchanged, 1);
+  ShowXAndFinish(m, kLiftUnchanged);
 }
 
 // Routes of one digit under the f and g prefixes.
@@ -58,13 +57,11 @@ bool XIsFifteen(MachineState& m) {
 void MatrixDigit(MachineState& m, int digit) {
   if (digit == 0) {
     ClearMatrices(m);
-    ShowX(m);
-    FinishOperation(m, kLiftEnable, 1);
+    ShowXAndFinish(m, kLiftEnable);
   } else if (digit == 1) {
     m.Registers[0] = MakeNumber(1.0);
     m.Registers[1] = MakeNumber(1.0);
-    ShowX(m);
-    FinishOperation(m, kLiftEnable, 1);
+    ShowXAndFinish(m, kLiftEnable);
   } else {
     UnavailableFunction(m);  // whole-matrix operations
   }

@@ -22,8 +22,7 @@ void RecallPi(MachineState& m) {
   TerminateEntry(m);
   LiftStack(m);
   m.X = PiValue();
-  ShowX(m);
-  FinishOperation(m, kLiftEnable, 1);
+  ShowXAndFinish(m, kLiftEnable);
 }
 
 void RecallResult(MachineState& m) {
@@ -31,8 +30,7 @@ void RecallResult(MachineState& m) {
   LiftStack(m);
   m.X = MakeDescriptor(m.Mode.ResultMatrix);
   m.Mode.EntryState = kComputed;
-  ShowX(m);
-  FinishOperation(m, kLiftEnable, 1);
+  ShowXAndFinish(m, kLiftEnable);
 }
 
 void StoreResult(MachineState& m) {
@@ -42,8 +40,7 @@ void StoreResult(MachineState& m) {
     return;
   }
   m.Mode.ResultMatrix = static_cast<int>(m.X.re);
-  ShowX(m);
-  FinishOperation(m, kLiftEnable, 1);
+  ShowXAndFinish(m, kLiftEnable);
 }
 
 }  // namespace
@@ -143,8 +140,7 @@ void BackArrowKey(MachineState& m) {
     case kPrefixStoG:
       TerminateEntry(m);
       CopyX(m);
-      ShowX(m);
-      FinishOperation(m, kLiftUnchanged, 1);
+      ShowXAndFinish(m, kLiftUnchanged);
       return;
     case kPrefixExponent:
       ExponentBackArrow(m);

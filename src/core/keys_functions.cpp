@@ -84,8 +84,7 @@ void ComplexFromStack(MachineState& m) {  // f I
   DropStack(m, false);
   SetFlag(m, kFlagComplex);
   m.X.im = imaginary;
-  ShowX(m);
-  FinishOperation(m, kLiftEnable, 1);
+  ShowXAndFinish(m, kLiftEnable);
 }
 
 void ShowImaginaryKey(MachineState& m) {  // f (i)

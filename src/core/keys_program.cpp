@@ -21,30 +21,26 @@ constexpr int kLastSumRegister = 7;
 
 void ClearRegistersKey(MachineState& m) {
   ClearRegisters(m);
-  ShowX(m);
-  FinishOperation(m, kLiftUnchanged, 1);
+  ShowXAndFinish(m, kLiftUnchanged);
 }
 
 void ClearProgramKey(MachineState& m) {
   GoToLine(m, 0);  // the program itself stays
-  ShowX(m);
-  FinishOperation(m, kLiftEnable, 1);
+  ShowXAndFinish(m, kLiftEnable);
 }
 
 void ClearSumsKey(MachineState& m) {
   TerminateEntry(m);
   for (int r = kFirstSumRegister; r <= kLastSumRegister; ++r) m.Registers[r] = Value{};
   ClearStack(m);
-  ShowX(m);
-  FinishOperation(m, kLiftUnchanged, 1);
+  ShowXAndFinish(m, kLiftUnchanged);
 }
 
 void ToggleUserKey(MachineState& m) {
   TerminateEntry(m);
   SetPrefix(m, 0);
   m.Mode.UserMode = m.Mode.UserMode ? 0 : 1;
-  ShowX(m);
-  FinishOperation(m, kLiftUnchanged, 1);
+  ShowXAndFinish(m, kLiftUnchanged);
 }
 
 void ReturnKey(MachineState& m) {  // RTN from the keyboard moves the pointer
@@ -219,8 +215,7 @@ void NoAction(MachineState&) {}
 void HoldKey(MachineState& m) {
   m.platform->Sleep(kHoldMilliseconds);
   TerminateEntry(m);
-  ShowX(m);
-  FinishOperation(m, kLiftUnchanged, 1);
+  ShowXAndFinish(m, kLiftUnchanged);
 }
 
 void ExitApplication(MachineState& m) {

@@ -30,6 +30,26 @@ inline const KeyCell& KeyAt(KeyCellId id) {
 }
 bool IsValidCell(int column, int row);
 
+// Cells the shell and the program code name directly.
+inline constexpr KeyCellId kDivideCell{0, 0};
+inline constexpr KeyCellId kMultiplyCell{0, 1};
+inline constexpr KeyCellId kSubtractCell{0, 2};
+inline constexpr KeyCellId kAddCell{0, 3};
+inline constexpr KeyCellId kPointCell{2, 3};
+inline constexpr KeyCellId kEnterCell{4, 2};
+inline constexpr KeyCellId kEnterLowerCell{4, 3};  // the lower half of the same key
+inline constexpr KeyCellId kBackArrowCell{5, 2};
+inline constexpr KeyCellId kRclCell{5, 3};
+inline constexpr KeyCellId kGCell{7, 3};
+inline constexpr KeyCellId kFCell{8, 3};
+inline constexpr KeyCellId kOnCell{9, 3};
+
+// The cell of digit key d: 0 bottom left of the digit block, 7-8-9 on top.
+constexpr KeyCellId DigitCell(int d) {
+  if (d == 0) return {3, 3};
+  return {3 - (d - 1) % 3, 2 - (d - 1) / 3};
+}
+
 // The integer value of a cell's primary label ("0"-"9" give 0-9).
 int LabelDigit(KeyCellId id);
 

@@ -36,8 +36,7 @@ void ClearMessage(MachineState& m) {
   m.Work.IntegrateActive = false;
   m.Work.SolveActive = false;
   m.Work.DotFlag = 0;
-  ShowX(m);
-  FinishOperation(m, 1, 1);
+  ShowXAndFinish(m, kLiftEnable);
 }
 
 }  // namespace quillix

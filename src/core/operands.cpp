@@ -7,6 +7,7 @@
 #include "core/display.h"
 #include "core/entry.h"
 #include "core/frames.h"
+#include "core/keys.h"
 #include "core/messages.h"
 #include "core/prefix.h"
 #include "core/state.h"
@@ -18,12 +19,6 @@ namespace {
 
 constexpr int kLetterCount = 5;
 constexpr int kHighestIndirectRegister = 65;
-constexpr int kHoldMilliseconds = 1000;
-
-void Done(MachineState& m) {
-  ShowX(m);
-  FinishOperation(m, kLiftEnable, 1);
-}
 
 void Fail(MachineState& m, StatusCode status) {
   ShowMessage(m, status, true);
@@ -40,8 +35,7 @@ void SetDisplayMode(MachineState& m, int mode, int digits) {
   m.Mode.EntryState = kComputed;
   m.Mode.DisplayMode = mode;
   m.Mode.DisplayDigits = digits;
-  ShowX(m);
-  FinishOperation(m, kLiftUnchanged, 1);
+  ShowXAndFinish(m, kLiftUnchanged);
 }
 
 int DisplayModeOf(int state) {
@@ -56,7 +50,7 @@ void ChangeFlag(MachineState& m, int state, int flag) {
   } else {
     SetFlag(m, flag);
   }
-  Done(m);
+  ShowXAndFinish(m, kLiftEnable);
 }
 
 void GoToLineDigit(MachineState& m, int digit) {
@@ -72,7 +66,7 @@ void GoToLineDigit(MachineState& m, int digit) {
     return;
   }
   GoToLine(m, line);
-  Done(m);
+  ShowXAndFinish(m, kLiftEnable);
 }
 
 // SOLVE and integration need program execution, which this build lacks; the
@@ -86,17 +80,11 @@ void FunctionOfLabel(MachineState& m, int code) {
   UnavailableFunction(m);
 }
 
-void HoldRelease(MachineState& m) {
-  m.platform->Sleep(kHoldMilliseconds);
-  ShowX(m);
-  FinishOperation(m, kLiftUnchanged, 1);
-}
-
 void RecallDescriptor(MachineState& m, int letter) {
   LiftStack(m);
   m.X = MakeDescriptor(letter);
   m.Mode.EntryState = kComputed;
-  Done(m);
+  ShowXAndFinish(m, kLiftEnable);
 }
 
 void RecallDimensions(MachineState& m, int letter) {
@@ -104,14 +92,13 @@ void RecallDimensions(MachineState& m, int letter) {
   LiftStack(m);
   m.Y = MakeNumber(m.Matrices[letter].rows);
   m.X = MakeNumber(m.Matrices[letter].cols);
-  Done(m);
+  ShowXAndFinish(m, kLiftEnable);
 }
 
 void DesignateResult(MachineState& m, int letter) {
   m.Mode.ResultMatrix = letter;
   SetPrefix(m, 0);
-  ShowX(m);
-  FinishOperation(m, kLiftUnchanged, 1);
+  ShowXAndFinish(m, kLiftUnchanged);
 }
 
 bool IsPlainRecall(int s) {
@@ -175,7 +162,7 @@ void GoToIndexed(MachineState& m, bool subroutine) {
   if (subroutine) {
     UnavailableFunction(m);
   } else {
-    Done(m);
+    ShowXAndFinish(m, kLiftEnable);
   }
 }
 
@@ -220,7 +207,7 @@ void GoToLabel(MachineState& m, int code) {
     return;
   }
   GoToLine(m, line);
-  Done(m);
+  ShowXAndFinish(m, kLiftEnable);
 }
 
 void GoSubLabel(MachineState& m, int code) {
@@ -273,7 +260,7 @@ void DigitOperand(MachineState& m, int digit) {
   } else if (state == kPrefixCf || state == kPrefixSf) {
     ChangeFlag(m, state, digit);
   } else if (state == kPrefixLabel) {
-    Done(m);
+    ShowXAndFinish(m, kLiftEnable);
   } else {
     // Flag tests, TEST n, ISG and DSE move the program pointer of program
     // execution, which this build lacks.
@@ -312,10 +299,10 @@ void LetterOperand(MachineState& m, int letter) {
       DesignateResult(m, letter);
       return;
     case kPrefixHold:
-      HoldRelease(m);
+      HoldKey(m);
       return;
     case kPrefixLabel:
-      Done(m);
+      ShowXAndFinish(m, kLiftEnable);
       return;
     default:
       break;
@@ -327,7 +314,7 @@ void LetterOperand(MachineState& m, int letter) {
     return;
   }
   SetPrefix(m, 0);
-  Done(m);
+  ShowXAndFinish(m, kLiftEnable);
 }
 
 bool IndexRegisterOperand(MachineState& m) {
@@ -379,7 +366,7 @@ bool IndirectOperand(MachineState& m) {
     TerminateEntry(m);
     LiftStack(m);
     m.X = MakeNumber(kHighestIndirectRegister);
-    Done(m);
+    ShowXAndFinish(m, kLiftEnable);
   } else if (state == kPrefixDse || state == kPrefixIsg) {
     UnavailableFunction(m);
   } else {

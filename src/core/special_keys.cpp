@@ -15,27 +15,22 @@ constexpr double kSpecialKeystrokeCode = 15.0;
 constexpr int kSquareLayout = 4;
 constexpr int kBrightnessStep = 10;
 
-void Finish(MachineState& m, int lift) {
-  ShowX(m);
-  FinishOperation(m, lift, 1);
-}
-
 void RotateKey(MachineState& m, bool armed) {
   if (!armed) {
-    Finish(m, kLiftEnable);
+    ShowXAndFinish(m, kLiftEnable);
     SetPrefix(m, kPrefixF);
     return;
   }
   if (m.Work.LayoutType == kSquareLayout) {
     // The square face cannot turn: the key is a fresh f prefix.
-    Finish(m, kLiftEnable);
+    ShowXAndFinish(m, kLiftEnable);
     m.Work.MantissaPeekArmed = true;
     SetPrefix(m, kPrefixF);
     return;
   }
   RotateLayout(m);
   m.Work.MantissaPeekArmed = false;
-  Finish(m, kLiftEnable);
+  ShowXAndFinish(m, kLiftEnable);
 }
 
 void StackWindowKey(MachineState& m, bool armed) {
@@ -46,7 +41,7 @@ void StackWindowKey(MachineState& m, bool armed) {
     return;
   }
   if (armed) ToggleStackWindow(m);
-  Finish(m, kLiftEnable);
+  ShowXAndFinish(m, kLiftEnable);
 }
 
 void ResetKey(MachineState& m, bool armed) {
@@ -69,15 +64,15 @@ void SpecialKeystroke(MachineState& m, SpecialKey key) {
       return;
     case SpecialKey::Dot:
       if (armed) ToggleSeparators(m);
-      Finish(m, kLiftDisable);
+      ShowXAndFinish(m, kLiftDisable);
       return;
     case SpecialKey::Plus:
       if (armed) ChangeBrightness(m, kBrightnessStep);
-      Finish(m, kLiftDisable);
+      ShowXAndFinish(m, kLiftDisable);
       return;
     case SpecialKey::Minus:
       if (armed) ChangeBrightness(m, -kBrightnessStep);
-      Finish(m, kLiftDisable);
+      ShowXAndFinish(m, kLiftDisable);
       return;
     case SpecialKey::F:
       RotateKey(m, armed);
@@ -88,7 +83,7 @@ void SpecialKeystroke(MachineState& m, SpecialKey key) {
     case SpecialKey::Chs:
       if (armed) SetColourScheme(m);
       SetPrefix(m, 0);
-      Finish(m, kLiftEnable);
+      ShowXAndFinish(m, kLiftEnable);
       return;
   }
 }

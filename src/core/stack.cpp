@@ -37,16 +37,14 @@ void EnterKey(MachineState& m) {
   m.Work.StackLift = kLiftEnable;
   m.Work.ClearImagOnEntry = 0;
   LiftStack(m);
-  ShowX(m);
-  FinishOperation(m, kLiftDisable, 1);
+  ShowXAndFinish(m, kLiftDisable);
 }
 
 void LastXKey(MachineState& m) {
   TerminateEntry(m);
   LiftStack(m);
   m.X = m.LastX;
-  ShowX(m);
-  FinishOperation(m, kLiftEnable, 1);
+  ShowXAndFinish(m, kLiftEnable);
 }
 
 namespace {
@@ -54,8 +52,7 @@ void MoveStack(MachineState& m, void (*move)(MachineState&)) {
   TerminateEntry(m);
   move(m);
   m.Mode.EntryState = kComputed;
-  ShowX(m);
-  FinishOperation(m, kLiftEnable, 1);
+  ShowXAndFinish(m, kLiftEnable);
 }
 }  // namespace
 

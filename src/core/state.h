@@ -72,6 +72,7 @@ static_assert(sizeof(ModeBlock) == 176, "the mode block is 44 words");
 struct KeyCellId {
   int column = 0;
   int row = 0;
+  constexpr bool operator==(const KeyCellId&) const = default;
 };
 
 // Working variables: never saved.

@@ -1,19 +1,11 @@
 #include "program/step_code.h"
 
+#include "core/keytable.h"
+
 namespace quillix {
 namespace {
 
 constexpr int kLabelPrefix = 32;
-
-struct Cell {
-  int column;
-  int row;
-};
-
-Cell DigitCell(int digit) {
-  if (digit == 0) return {3, 3};
-  return {3 - (digit - 1) % 3, 2 - (digit - 1) / 3};
-}
 
 }  // namespace
 
@@ -33,7 +25,7 @@ DecodedStep DecodeStep(std::int32_t code) {
 }
 
 std::int32_t DigitLabelCode(int digit, int dot) {
-  const Cell c = DigitCell(digit);
+  const KeyCellId c = DigitCell(digit);
   return EncodeStep(kLabelPrefix, c.column, c.row, 0, dot);
 }
 

@@ -88,8 +88,7 @@ void StoreFinished(MachineState& m, bool negative, double magnitude) {
   bool overflow = false;
   m.X.re = RoundToTenDigits(negative ? -magnitude : magnitude, overflow);
   NoteOverflow(m, overflow);
-  ShowX(m);
-  FinishOperation(m, kLiftEnable, 1);
+  ShowXAndFinish(m, kLiftEnable);
 }
 
 }  // namespace

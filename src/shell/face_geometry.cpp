@@ -25,19 +25,8 @@ constexpr int kLabelInset = 2;
 // An f label may run a little wider than its key, never into the next one.
 constexpr int kFLabelOverhang = 3;
 
-constexpr KeyCellId kEnterTop{4, 2};
-constexpr KeyCellId kEnterBottom{4, 3};
-constexpr KeyCellId kRclKey{5, 3};
-constexpr KeyCellId kFKey{8, 3};
-constexpr KeyCellId kGKey{7, 3};
-constexpr KeyCellId kOnKey{9, 3};
-
-constexpr bool SameCell(KeyCellId a, KeyCellId b) {
-  return a.column == b.column && a.row == b.row;
-}
-
 constexpr bool IsEnterCell(KeyCellId cell) {
-  return SameCell(cell, kEnterTop) || SameCell(cell, kEnterBottom);
+  return cell == kEnterCell || cell == kEnterLowerCell;
 }
 
 constexpr std::array<KeyCellId, 39> MakeFaceKeys() {
@@ -45,7 +34,7 @@ constexpr std::array<KeyCellId, 39> MakeFaceKeys() {
   std::size_t n = 0;
   for (int row = 0; row < kKeyRows; ++row) {
     for (int column = kKeyboardColumns - 1; column >= 0; --column) {
-      if (SameCell({column, row}, kEnterBottom)) continue;
+      if (KeyCellId{column, row} == kEnterLowerCell) continue;
       keys[n++] = KeyCellId{column, row};
     }
   }
@@ -88,8 +77,8 @@ std::span<const KeyCellId> FaceKeys() {
 std::optional<FaceRect> KeyBody(int column, int row) {
   if (column < 0 || column >= kKeyboardColumns || row < 0 || row >= kKeyRows) return std::nullopt;
   if (IsEnterCell({column, row})) {
-    const FaceRect top = CellBody(kEnterTop.column, kEnterTop.row);
-    const FaceRect bottom = CellBody(kEnterBottom.column, kEnterBottom.row);
+    const FaceRect top = CellBody(kEnterCell.column, kEnterCell.row);
+    const FaceRect bottom = CellBody(kEnterLowerCell.column, kEnterLowerCell.row);
     return FaceRect{top.x, top.y, top.w, bottom.y + bottom.h - top.y};
   }
   return CellBody(column, row);
@@ -111,15 +100,15 @@ FaceRect GLabelArea(const FaceRect& body) {
 }
 
 bool SameFaceKey(KeyCellId a, KeyCellId b) {
-  return SameCell(a, b) || (IsEnterCell(a) && IsEnterCell(b));
+  return a == b || (IsEnterCell(a) && IsEnterCell(b));
 }
 
 KeyFaceLabels FaceLabelsOf(KeyCellId cell) {
-  if (SameCell(cell, kFKey)) return KeyFaceLabels{"f", "", "", KeyTint::Gold};
-  if (SameCell(cell, kGKey)) return KeyFaceLabels{"g", "", "", KeyTint::Blue};
-  if (SameCell(cell, kOnKey)) return KeyFaceLabels{"ON", "", "", KeyTint::Plain};
+  if (cell == kFCell) return KeyFaceLabels{"f", "", "", KeyTint::Gold};
+  if (cell == kGCell) return KeyFaceLabels{"g", "", "", KeyTint::Blue};
+  if (cell == kOnCell) return KeyFaceLabels{"ON", "", "", KeyTint::Plain};
   const KeyCell& key = KeyAt(cell);
-  if (SameCell(cell, kRclKey)) {
+  if (cell == kRclCell) {
     return KeyFaceLabels{key.labels[kFLabel], key.labels[kPrimaryLabel], key.labels[kGLabel],
                          KeyTint::Plain};
   }

@@ -82,8 +82,7 @@ void ToggleSeparators(MachineState& m) {
 void ToggleStackWindow(MachineState& m) {
   m.Mode.StackWindowShown = m.Mode.StackWindowShown ? 0 : 1;
   m.platform->RebuildFace();
-  ShowX(m);
-  FinishOperation(m, kLiftEnable, 1);
+  ShowXAndFinish(m, kLiftEnable);
 }
 
 void SetColourScheme(MachineState& m) {

@@ -19,9 +19,9 @@ class HeadlessPlatform : public Platform {
   void StopTimer(TimerId id) override;
   void SetClipboardText(const std::string& text) override { clipboard_ = text; }
   std::optional<std::string> ClipboardText() override { return clipboard_; }
-  void RequestRedraw() override { ++redraws_; }
+  void RequestRedraw() override {}  // nothing is drawn
   void RebuildFace() override { ++faceRebuilds_; }
-  void ShowHelp() override { ++helpRequests_; }
+  void ShowHelp() override {}  // there is no help viewer
   void RequestExit() override { exitRequested_ = true; }
 
   // Lets time pass, firing each timer as it falls due.
@@ -41,9 +41,7 @@ class HeadlessPlatform : public Platform {
   std::int64_t now_ = 0;
   std::map<TimerId, Timer> timers_;
   std::optional<std::string> clipboard_;
-  int redraws_ = 0;
   int faceRebuilds_ = 0;
-  int helpRequests_ = 0;
   bool exitRequested_ = false;
 };
 

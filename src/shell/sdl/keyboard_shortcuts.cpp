@@ -1,23 +1,11 @@
 #include "shell/sdl/keyboard_shortcuts.h"
 
+#include "core/keytable.h"
 #include "core/machine.h"
 #include "core/prefix.h"
 
 namespace quillix {
 namespace {
-
-constexpr KeyCellId kDigitCells[10] = {{3, 3}, {3, 2}, {2, 2}, {1, 2}, {3, 1},
-                                       {2, 1}, {1, 1}, {3, 0}, {2, 0}, {1, 0}};
-constexpr KeyCellId kDivide{0, 0};
-constexpr KeyCellId kMultiply{0, 1};
-constexpr KeyCellId kSubtract{0, 2};
-constexpr KeyCellId kAdd{0, 3};
-constexpr KeyCellId kPoint{2, 3};
-constexpr KeyCellId kEnter{4, 2};
-constexpr KeyCellId kBackArrow{5, 2};
-constexpr KeyCellId kF{8, 3};
-constexpr KeyCellId kG{7, 3};
-constexpr KeyCellId kOn{9, 3};
 
 // ON cancels a message, a run or a pending prefix; with nothing pending it
 // closes the calculator, and after RCL g it is a special keystroke.
@@ -29,17 +17,17 @@ bool OnWouldOnlyCancel(const MachineState& m) {
   return prefix != kNoPrefix && prefix != kPrefixExponent && prefix != kPrefixRclG;
 }
 
-std::optional<KeyCellId> DigitCell(SDL_Keycode code) {
-  if (code >= SDLK_0 && code <= SDLK_9) return kDigitCells[code - SDLK_0];
-  if (code == SDLK_KP_0) return kDigitCells[0];
-  if (code >= SDLK_KP_1 && code <= SDLK_KP_9) return kDigitCells[code - SDLK_KP_1 + 1];
+std::optional<KeyCellId> DigitKeyCell(SDL_Keycode code) {
+  if (code >= SDLK_0 && code <= SDLK_9) return DigitCell(code - SDLK_0);
+  if (code == SDLK_KP_0) return DigitCell(0);
+  if (code >= SDLK_KP_1 && code <= SDLK_KP_9) return DigitCell(code - SDLK_KP_1 + 1);
   return std::nullopt;
 }
 
 // Shifted keys of the common US layout: the keycode names the unshifted key.
 std::optional<KeyCellId> ShiftedCell(SDL_Keycode code) {
-  if (code == SDLK_EQUALS) return kAdd;
-  if (code == SDLK_8) return kMultiply;
+  if (code == SDLK_EQUALS) return kAddCell;
+  if (code == SDLK_8) return kMultiplyCell;
   return std::nullopt;
 }
 
@@ -47,30 +35,30 @@ std::optional<KeyCellId> PlainCell(SDL_Keycode code) {
   switch (code) {
     case SDLK_PERIOD:
     case SDLK_KP_PERIOD:
-      return kPoint;
+      return kPointCell;
     case SDLK_PLUS:
     case SDLK_KP_PLUS:
-      return kAdd;
+      return kAddCell;
     case SDLK_MINUS:
     case SDLK_KP_MINUS:
-      return kSubtract;
+      return kSubtractCell;
     case SDLK_ASTERISK:
     case SDLK_KP_MULTIPLY:
-      return kMultiply;
+      return kMultiplyCell;
     case SDLK_SLASH:
     case SDLK_KP_DIVIDE:
-      return kDivide;
+      return kDivideCell;
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-      return kEnter;
+      return kEnterCell;
     case SDLK_BACKSPACE:
-      return kBackArrow;
+      return kBackArrowCell;
     case SDLK_f:
-      return kF;
+      return kFCell;
     case SDLK_g:
-      return kG;
+      return kGCell;
     default:
-      return DigitCell(code);
+      return DigitKeyCell(code);
   }
 }
 
@@ -79,7 +67,7 @@ std::optional<KeyCellId> PlainCell(SDL_Keycode code) {
 std::optional<KeyCellId> ShortcutCell(const SDL_Keysym& key, const MachineState& m) {
   if (key.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return std::nullopt;
   if (key.sym == SDLK_ESCAPE) {
-    if (OnWouldOnlyCancel(m)) return kOn;
+    if (OnWouldOnlyCancel(m)) return kOnCell;
     return std::nullopt;
   }
   if (key.mod & KMOD_SHIFT) {
