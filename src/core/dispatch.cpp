@@ -27,6 +27,7 @@ void OnKeyRelease(MachineState& m) {
   if (m.Mode.EntryState == kMessageShown) {
     ClearMessage(m);
   } else if (m.Work.ProgramMode) {
+    m.Work.CurrentCell = m.Press.cell;
     cell.ProgramHandler(m);
   } else if (m.Work.PausePending) {
     m.Work.PausePending = false;

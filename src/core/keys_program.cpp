@@ -9,6 +9,7 @@
 #include "core/stack.h"
 #include "core/state.h"
 #include "math/real_functions.h"
+#include "program/program_keys.h"
 #include "program/program_memory.h"
 
 namespace quillix {
@@ -149,8 +150,10 @@ void SstKey(MachineState& m) {
 
 void RunStopKey(MachineState& m) {
   const int state = m.Mode.PrefixState;
-  if (state == kNoPrefix || state == kPrefixExponent || state == kPrefixF || state == kPrefixG) {
-    UnavailableFunction(m);  // R/S, PSE and program mode
+  if (state == kPrefixG) {
+    EnterProgramMode(m);
+  } else if (state == kNoPrefix || state == kPrefixExponent || state == kPrefixF) {
+    UnavailableFunction(m);  // R/S and PSE
   } else {
     CancelWithRedisplay(m);
   }

@@ -1,6 +1,7 @@
 #include "core/keytable.h"
 
 #include "core/keys.h"
+#include "program/program_keys.h"
 
 namespace quillix {
 namespace {
@@ -14,7 +15,7 @@ constexpr KeyHandler kNone = NoAction;
 
 constexpr KeyCell Cell(KeyHandler run, KeyHandler down, std::string_view primary,
                        std::string_view f, std::string_view g) {
-  return KeyCell{run, down, kNone, {primary, f, g}};
+  return KeyCell{run, down, ProgramKey, {primary, f, g}};
 }
 
 constexpr KeyCell kKeyTable[kKeyColumns][kKeyRows] = {

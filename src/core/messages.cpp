@@ -4,6 +4,7 @@
 #include "core/entry.h"
 #include "core/prefix.h"
 #include "core/state.h"
+#include "program/listing.h"
 
 namespace quillix {
 namespace {
@@ -33,6 +34,10 @@ void ShowMessage(MachineState& m, int slot, bool settle) {
 
 void ClearMessage(MachineState& m) {
   m.Mode.EntryState = kComputed;
+  if (m.Work.ProgramMode) {
+    ShowCurrentLine(m);
+    return;
+  }
   m.Work.IntegrateActive = false;
   m.Work.SolveActive = false;
   m.Work.DotFlag = 0;

@@ -73,7 +73,7 @@ void GoToLineDigit(MachineState& m, int digit) {
 // missing label is still reported.
 void FunctionOfLabel(MachineState& m, int code) {
   SetPrefix(m, 0);
-  if (FindStep(m, code) < 0) {
+  if (FindStepLine(m, code) < 0) {
     Fail(m, kErrorLabel);
     return;
   }
@@ -201,7 +201,7 @@ void MatrixFromIndex(MachineState& m, const Value& ri) {
 }  // namespace
 
 void GoToLabel(MachineState& m, int code) {
-  const int line = FindStep(m, code);
+  const int line = FindStepLine(m, code);
   if (line < 0) {
     Fail(m, kErrorLabel);
     return;
@@ -212,7 +212,7 @@ void GoToLabel(MachineState& m, int code) {
 
 void GoSubLabel(MachineState& m, int code) {
   // A found subroutine would run; running programs is not part of this build.
-  if (FindStep(m, code) < 0) {
+  if (FindStepLine(m, code) < 0) {
     Fail(m, kErrorLabel);
     return;
   }

@@ -88,6 +88,7 @@ struct WorkingState {
   int LayoutType = 0;
   int ScreenState = 0;
   int LineNumberValue = 0;  // digits keyed after GTO CHS
+  int JumpTarget = -1;      // the line a branch chose; -1 the step did not branch
   bool MantissaPeekArmed = false;
   bool HoldExpired = false;
   bool ProgramMode = false;

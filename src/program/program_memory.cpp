@@ -1,10 +1,26 @@
 #include "program/program_memory.h"
 
+#include "core/messages.h"
 #include "core/state.h"
+#include "core/status.h"
 
 namespace quillix {
+namespace {
+
+void SetStepCount(MachineState& m) {
+  m.Mode.StepCount = static_cast<std::int32_t>(m.Program.steps.size());
+}
+
+DecodedStep DecodeCurrent(MachineState& m) {
+  const DecodedStep s = DecodeStep(CurrentStepCode(m));
+  m.Work.DotFlag = s.dot;
+  return s;
+}
+
+}  // namespace
 
 void InitProgramMemory(MachineState& m) {
+  m.Program.steps.reserve(kMaxSteps);
   ClearProgramMemory(m);
 }
 
@@ -12,24 +28,84 @@ void ClearProgramMemory(MachineState& m) {
   m.Program.steps.clear();
   m.Mode.StepCount = 0;
   m.Mode.CurrentLine = 0;
+  m.Program.ProgramEdited = true;
+}
+
+bool InsertStep(MachineState& m, int prefix, int column, int row, int shift) {
+  if (m.Mode.StepCount >= kMaxSteps) {
+    m.Mode.CurrentLine -= 1;
+    ShowMessage(m, kErrorLabel, true);
+    return false;
+  }
+  const std::int32_t code = EncodeStep(prefix, column, row, shift, m.Work.DotFlag);
+  // CurrentLine already names the new step's line.
+  m.Program.steps.insert(m.Program.steps.begin() + (m.Mode.CurrentLine - 1), code);
+  SetStepCount(m);
+  m.Work.DotFlag = 0;
+  m.Program.ProgramEdited = true;
+  return true;
+}
+
+void DeleteCurrentStep(MachineState& m) {
+  const int line = m.Mode.CurrentLine;
+  if (line == 0) return;
+  m.Program.steps.erase(m.Program.steps.begin() + (line - 1));
+  SetStepCount(m);
+  m.Mode.CurrentLine = line - 1;
+  m.Program.ProgramEdited = true;
+}
+
+DecodedStep StepForward(MachineState& m) {
+  m.Mode.CurrentLine = m.Mode.CurrentLine >= m.Mode.StepCount ? 0 : m.Mode.CurrentLine + 1;
+  return DecodeCurrent(m);
+}
+
+DecodedStep StepBackward(MachineState& m) {
+  m.Mode.CurrentLine = m.Mode.CurrentLine <= 0 ? m.Mode.StepCount : m.Mode.CurrentLine - 1;
+  return DecodeCurrent(m);
+}
+
+DecodedStep ReadCurrentStep(MachineState& m) {
+  return DecodeCurrent(m);
+}
+
+std::int32_t CurrentStepCode(const MachineState& m) {
+  const int line = m.Mode.CurrentLine;
+  return line == 0 ? 0 : m.Program.steps[line - 1];
 }
 
 void GoToLine(MachineState& m, int line) {
   m.Mode.CurrentLine = line;
 }
 
-void AppendStep(MachineState& m, std::int32_t code) {
-  m.Program.steps.push_back(code);
-  m.Mode.StepCount = static_cast<std::int32_t>(m.Program.steps.size());
-}
-
-int FindStep(const MachineState& m, std::int32_t code) {
+int FindStepLine(const MachineState& m, std::int32_t code) {
   const int count = m.Mode.StepCount;
+  if (count == 0) return -1;
+  // Line 000 holds no step, so the walk visits only lines 1..count, starting
+  // below the pointer and ending on it.
   for (int offset = 1; offset <= count; ++offset) {
     const int line = (m.Mode.CurrentLine + offset - 1) % count + 1;
     if (m.Program.steps[line - 1] == code) return line;
   }
   return -1;
+}
+
+bool FindStep(MachineState& m, std::int32_t code) {
+  const int line = FindStepLine(m, code);
+  if (line < 0) return false;
+  GoToLine(m, line);
+  m.Work.JumpTarget = line;
+  return true;
+}
+
+void AdvanceAfterStep(MachineState& m) {
+  if (m.Work.JumpTarget != -1) return;
+  m.Mode.CurrentLine = m.Mode.CurrentLine >= m.Mode.StepCount ? 0 : m.Mode.CurrentLine + 1;
+}
+
+void AppendStep(MachineState& m, std::int32_t code) {
+  m.Program.steps.push_back(code);
+  SetStepCount(m);
 }
 
 }  // namespace quillix

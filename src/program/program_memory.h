@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "program/step_code.h"
+
 namespace quillix {
 
 struct MachineState;
@@ -11,18 +13,45 @@ inline constexpr int kMaxSteps = 999;
 
 // The keystroke program below the fixed line 000. Line k (1..StepCount) is
 // steps[k - 1]; the line count and the pointer are words of the mode block.
+// The room for every step is taken once, so keying a step never allocates.
 struct ProgramMemory {
   std::vector<std::int32_t> steps;
+  // Set by every insertion, deletion and clearing: a suspended SOLVE or
+  // integration must not resume into a program that changed under it.
+  bool ProgramEdited = false;
 };
 
 void InitProgramMemory(MachineState& m);
 void ClearProgramMemory(MachineState& m);
+
+// Records a step after the current line, with the pending DotFlag, and makes
+// it current. The caller has already advanced CurrentLine; with 999 steps the
+// advance is taken back and "ERROR 4" shown. Returns whether it was stored.
+bool InsertStep(MachineState& m, int prefix, int column, int row, int shift);
+// Line 000 cannot be deleted; otherwise the line above becomes current.
+void DeleteCurrentStep(MachineState& m);
+
+// Pointer moves that wrap through line 000. Each returns the new current
+// step, decoded, and copies its dot into DotFlag.
+DecodedStep StepForward(MachineState& m);
+DecodedStep StepBackward(MachineState& m);
+DecodedStep ReadCurrentStep(MachineState& m);
+// The code at the pointer; line 000 reads as 0.
+std::int32_t CurrentStepCode(const MachineState& m);
+
 // Moves the program pointer; callers check 0 <= line <= StepCount first.
 void GoToLine(MachineState& m, int line);
+// The line of the first step equal to `code`, searching downward from the
+// line after the pointer through line 000 and examining the pointer's own
+// line last; -1 when there is none.
+int FindStepLine(const MachineState& m, std::int32_t code);
+// FindStepLine, and on success the pointer and JumpTarget go to that line.
+bool FindStep(MachineState& m, std::int32_t code);
+// After a step that did not branch (JumpTarget -1): the next line, or 000
+// after the last.
+void AdvanceAfterStep(MachineState& m);
+
 // Appends a step read from the state file.
 void AppendStep(MachineState& m, std::int32_t code);
-// Searches for a step from the line after the pointer onwards, wrapping
-// through line 000; returns its line or -1.
-int FindStep(const MachineState& m, std::int32_t code);
 
 }  // namespace quillix
