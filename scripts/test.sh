@@ -15,3 +15,10 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUILLIX_SANITIZE=address,und
 cmake --build build-asan -j "$JOBS"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$JOBS"
+
+# The program worker shares the machine with the window's thread: the tests
+# that run programs also run under ThreadSanitizer.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DQUILLIX_SANITIZE=thread -DQUILLIX_BENCHMARKS=OFF
+cmake --build build-tsan -j "$JOBS" --target quillix_tests
+TSAN_OPTIONS=halt_on_error=1 \
+  ctest --test-dir build-tsan --output-on-failure -j "$JOBS" -R 'Execution|BatchSession|RandomKeys|Solve|Integration'

@@ -134,9 +134,20 @@ TEST(BatchCli, OnKeyEndsTheSequence) {
 
 TEST(BatchSession, TimeoutStopsARunThatDoesNotEnd) {
   BatchSession session;
-  session.Machine().Work.ProgramRunning = true;
-  EXPECT_FALSE(session.Settle(0.05));
+  ASSERT_TRUE(session.Keys("g R/S f SST 1 GTO 1 g R/S"));
+  session.SetTimeout(0.05);
+  ASSERT_TRUE(session.Keys("R/S"));
+  EXPECT_TRUE(session.TimedOut());
   EXPECT_FALSE(session.Machine().Work.ProgramRunning);
+  EXPECT_FALSE(session.Machine().Work.WorkerActive);
+  EXPECT_EQ(DisplayLine(session.Machine()), "0.0000");
+}
+
+TEST(BatchCli, TimeoutPrintsTheDisplayAndExitsWithThree) {
+  const ProcessResult r =
+      RunQuillix({"--keys", "g R/S f SST 1 GTO 1 g R/S 7 R/S 8", "--timeout", "0.2"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.out, "7.0000\n");  // the run stopped as a tap would; 8 never typed
 }
 
 TEST(BatchSession, WaitFiresTimersOnTheVirtualClock) {

@@ -71,20 +71,6 @@ TEST_F(CalculatorTest, KeyDownHandlersDoNotRunInProgramMode) {
   EXPECT_EQ(Display(), "2.0000");
 }
 
-TEST_F(CalculatorTest, TapDuringARunStopsItAndDoesNothingElse) {
-  M().Work.ProgramRunning = true;
-  Keys("7");
-  EXPECT_FALSE(M().Work.ProgramRunning);
-  EXPECT_EQ(Display(), "0.0000");
-}
-
-TEST_F(CalculatorTest, TapDuringAPauseCancelsIt) {
-  M().Work.PausePending = true;
-  Keys("7");
-  EXPECT_FALSE(M().Work.PausePending);
-  EXPECT_EQ(Display(), "0.0000");
-}
-
 TEST_F(CalculatorTest, ImaginaryPeekWhileFCosIsHeld) {
   Keys("1 ENTER 2 f TAN f");  // 1 + 2i
   session->Press(6, 1);

@@ -41,11 +41,16 @@ TEST(RandomKeys, TapSequencesKeepTheMachineSound) {
   std::uniform_int_distribution<int> row(0, kKeyRows - 1);
   for (int sequence = 0; sequence < 300; ++sequence) {
     BatchSession session;
+    // Recorded programs may loop for ever: each run gets a step budget, and a
+    // chain of pauses a moment of real time.
+    session.Machine().Work.StepBudget = 500;
+    session.SetTimeout(0.05);
     session.Platform().SetClipboardText(sequence % 2 ? "-1.25E-7" : "123456789012");
     for (int tap = 0; tap < 60 && !session.Platform().ExitRequested(); ++tap) {
       const int c = column(random);
       const int r = row(random);
       session.Tap(c, r);
+      session.Settle();
       // The hold state sleeps a virtual second per key; keep time moving.
       session.Wait(10);
     }

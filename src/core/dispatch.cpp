@@ -1,6 +1,7 @@
 #include "core/dispatch.h"
 
 #include "core/keytable.h"
+#include "core/machine.h"
 #include "core/messages.h"
 #include "core/state.h"
 
@@ -14,7 +15,7 @@ void OnKeyPress(MachineState& m, int column, int row) {
   }
   m.Press.pressed = true;
   m.Press.cell = KeyCellId{column, row};
-  if (!m.Work.ProgramMode) KeyAt(m.Press.cell).KeyDownHandler(m);
+  if (!m.Work.ProgramMode && !IsBusy(m)) KeyAt(m.Press.cell).KeyDownHandler(m);
   m.platform->RequestRedraw();
 }
 
@@ -32,7 +33,7 @@ void OnKeyRelease(MachineState& m) {
   } else if (m.Work.PausePending) {
     m.Work.PausePending = false;
     m.platform->StopTimer(TimerId::Pause);
-  } else if (m.Work.ProgramRunning) {
+  } else if (m.Work.ProgramRunning || m.Work.WorkerActive) {
     m.platform->StopTimer(TimerId::Run);
     m.Work.ProgramRunning = false;
   } else {

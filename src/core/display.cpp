@@ -173,12 +173,24 @@ void FormatX(MachineState& m, const Value& v, int n) {
   m.Display.Dirty = true;
 }
 
+bool DisplayHidden(const MachineState& m) {
+  return m.Work.WorkerActive && m.Work.ProgramRunning;
+}
+
 void ShowX(MachineState& m) {
+  if (DisplayHidden(m)) {
+    m.Display.Dirty = true;
+    return;
+  }
   FormatX(m, m.X, m.Mode.DisplayDigits);
 }
 
 void FormatEntry(MachineState& m, int decimals) {
   DisplayState& d = m.Display;
+  if (DisplayHidden(m)) {
+    d.Dirty = true;
+    return;
+  }
   d.Text.clear();
   d.ExponentText.clear();
   const std::string& entry = d.EntryText;

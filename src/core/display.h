@@ -32,6 +32,9 @@ DisplayFormat CurrentFormat(const MachineState& m);
 void FormatX(MachineState& m, const Value& v, int n);
 // Formats X with the current digits: what handlers do after every operation.
 void ShowX(MachineState& m);
+// While the worker runs a program the display blinks "RUNNING": X and the
+// number being keyed are formatted only when the run ends.
+bool DisplayHidden(const MachineState& m);
 void FormatEntry(MachineState& m, int decimals);
 void FormatExponentEntry(MachineState& m, int exponent);
 

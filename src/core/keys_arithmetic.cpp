@@ -9,6 +9,7 @@
 #include "core/prefix.h"
 #include "core/special_keys.h"
 #include "core/state.h"
+#include "program/flow_control.h"
 
 namespace quillix {
 namespace {
@@ -55,7 +56,7 @@ void DivideKey(MachineState& m) {
   if (IsFState(state)) {
     SetPrefixClearingDot(m, kPrefixSolve);
   } else if (state == kPrefixG || state == kPrefixStoG) {
-    UnavailableFunction(m);  // x<=y moves the program pointer
+    TestXLessOrEqualY(m);
   } else if (state == kPrefixRclG) {
     SpecialKeystroke(m, SpecialKey::Divide);
   } else {
@@ -69,7 +70,7 @@ void MultiplyKey(MachineState& m) {
   if (state == kPrefixF) {
     SetPrefixClearingDot(m, kPrefixIntegrate);
   } else if (state == kPrefixG) {
-    UnavailableFunction(m);  // x=0 moves the program pointer
+    TestXIsZero(m);
   } else if (state == kPrefixRclG) {
     SetPrefix(m, 0);
   } else {

@@ -10,6 +10,7 @@
 #include "core/stack.h"
 #include "core/state.h"
 #include "math/real_functions.h"
+#include "program/flow_control.h"
 #include "program/step_code.h"
 
 namespace quillix {

@@ -9,6 +9,8 @@
 #include "core/stack.h"
 #include "core/state.h"
 #include "math/real_functions.h"
+#include "program/execution.h"
+#include "program/flow_control.h"
 #include "program/program_keys.h"
 #include "program/program_memory.h"
 
@@ -42,19 +44,6 @@ void ToggleUserKey(MachineState& m) {
   SetPrefix(m, 0);
   m.Mode.UserMode = m.Mode.UserMode ? 0 : 1;
   ShowXAndFinish(m, kLiftUnchanged);
-}
-
-void ReturnKey(MachineState& m) {  // RTN from the keyboard moves the pointer
-  SetPrefix(m, 0);
-  int line = 0;
-  if (m.Mode.ReturnStackDepth > 0) {
-    m.Mode.ReturnStackDepth -= 1;
-    line = m.Mode.ReturnStackLines[m.Mode.ReturnStackDepth];
-  }
-  TerminateEntry(m);
-  ShowX(m);
-  GoToLine(m, line);
-  FinishOperation(m, kLiftEnable, 1);
 }
 
 bool MemoryWindowAvailable(const MachineState& m) {
@@ -133,27 +122,33 @@ void GsbKey(MachineState& m) {
   if (IsFState(state)) {
     ClearSumsKey(m);
   } else if (state == kPrefixG) {
-    ReturnKey(m);
+    ReturnFromSubroutine(m);
   } else {
     SetPrefixClearingDot(m, kPrefixGsb);
   }
 }
 
 void SstKey(MachineState& m) {
-  if (IsFState(m.Mode.PrefixState)) {
+  const int state = m.Mode.PrefixState;
+  if (state == kNoPrefix || state == kPrefixExponent) {
+    SingleStepKey(m);
+  } else if (state == kPrefixG) {
+    BackStepKey(m);
+  } else if (IsFState(state)) {
     SetPrefix(m, 0);  // f SST has no function: a plain cancel keeps the stack lift
-    return;
+  } else {
+    CancelWithRedisplay(m);
   }
-  // Single steps need program execution; with none, X is shown again.
-  CancelWithRedisplay(m);
 }
 
 void RunStopKey(MachineState& m) {
   const int state = m.Mode.PrefixState;
   if (state == kPrefixG) {
     EnterProgramMode(m);
-  } else if (state == kNoPrefix || state == kPrefixExponent || state == kPrefixF) {
-    UnavailableFunction(m);  // R/S and PSE
+  } else if (state == kNoPrefix || state == kPrefixExponent) {
+    RunOrStop(m);
+  } else if (state == kPrefixF) {
+    PauseKey(m);
   } else {
     CancelWithRedisplay(m);
   }

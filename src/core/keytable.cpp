@@ -1,6 +1,7 @@
 #include "core/keytable.h"
 
 #include "core/keys.h"
+#include "program/execution.h"
 #include "program/program_keys.h"
 
 namespace quillix {
@@ -75,7 +76,7 @@ constexpr KeyCell kKeyTable[kKeyColumns][kKeyRows] = {
     },
     {
         Cell(SqrtKey, kNone, "√x", "A", "x²"),
-        Cell(SstKey, kNone, "SST", "LBL", "BST"),
+        Cell(SstKey, SstKeyDown, "SST", "LBL", "BST"),
         Cell(RunStopKey, kNone, "R/S", "PSE", "P/R"),
         Cell(OnKey, kNone, "", "", ""),
     },

@@ -5,6 +5,7 @@
 #include "core/messages.h"
 #include "core/prefix.h"
 #include "core/state.h"
+#include "program/execution.h"
 #include "program/program_memory.h"
 
 namespace quillix {
@@ -33,15 +34,16 @@ void OnTimer(MachineState& m, TimerId id) {
       break;
     }
     case TimerId::Pause:
-      m.Work.PausePending = false;
-      m.platform->StopTimer(TimerId::Pause);
+      // A worker still finishing the PSE step keeps the timer, which comes
+      // round again.
+      if (!m.Work.WorkerActive) EndPause(m);
       break;
   }
   m.platform->RequestRedraw();
 }
 
 bool IsBusy(const MachineState& m) {
-  return m.Work.ProgramRunning || m.Work.PausePending;
+  return m.Work.ProgramRunning || m.Work.WorkerActive || m.Work.PausePending;
 }
 
 void StopRun(MachineState& m) {

@@ -11,6 +11,7 @@
 #include "core/messages.h"
 #include "core/prefix.h"
 #include "core/state.h"
+#include "program/flow_control.h"
 #include "program/program_memory.h"
 #include "program/step_code.h"
 
@@ -130,42 +131,6 @@ bool IndirectRegister(MachineState& m, int& index) {
   return true;
 }
 
-// The label or line GTO I and GSB I go to; -1 when RI names none.
-int IndexedLabelCode(const MachineState& m, int& line) {
-  const Value& ri = m.Registers[kRegisterI];
-  line = -1;
-  if (IsDescriptor(ri)) return LetterLabelCode(static_cast<int>(ri.re));
-  if (ri.re < 0) {
-    line = static_cast<int>(std::floor(std::fabs(ri.re)));
-    return -1;
-  }
-  const double k = std::floor(ri.re);
-  if (k <= 9) return DigitLabelCode(static_cast<int>(k), 0);
-  if (k <= 19) return DigitLabelCode(static_cast<int>(k) - 10, 1);
-  if (k <= 24) return LetterLabelCode(static_cast<int>(k) - 20);
-  return -1;
-}
-
-void GoToIndexed(MachineState& m, bool subroutine) {
-  int line = -1;
-  const int code = IndexedLabelCode(m, line);
-  SetPrefix(m, 0);
-  if (code >= 0) {
-    subroutine ? GoSubLabel(m, code) : GoToLabel(m, code);
-    return;
-  }
-  if (line < 0 || line > m.Mode.StepCount) {
-    Fail(m, kErrorLabel);
-    return;
-  }
-  GoToLine(m, line);
-  if (subroutine) {
-    UnavailableFunction(m);
-  } else {
-    ShowXAndFinish(m, kLiftEnable);
-  }
-}
-
 // FIX I, SCI I, ENG I: the digits come from RI, clamped to 0-9.
 void DisplayModeFromIndex(MachineState& m, int state, const Value& ri) {
   TerminateEntry(m);
@@ -199,25 +164,6 @@ void MatrixFromIndex(MachineState& m, const Value& ri) {
 }
 
 }  // namespace
-
-void GoToLabel(MachineState& m, int code) {
-  const int line = FindStepLine(m, code);
-  if (line < 0) {
-    Fail(m, kErrorLabel);
-    return;
-  }
-  GoToLine(m, line);
-  ShowXAndFinish(m, kLiftEnable);
-}
-
-void GoSubLabel(MachineState& m, int code) {
-  // A found subroutine would run; running programs is not part of this build.
-  if (FindStepLine(m, code) < 0) {
-    Fail(m, kErrorLabel);
-    return;
-  }
-  UnavailableFunction(m);
-}
 
 void DigitOperand(MachineState& m, int digit) {
   const int state = m.Mode.PrefixState;
@@ -260,11 +206,13 @@ void DigitOperand(MachineState& m, int digit) {
   } else if (state == kPrefixCf || state == kPrefixSf) {
     ChangeFlag(m, state, digit);
   } else if (state == kPrefixLabel) {
-    ShowXAndFinish(m, kLiftEnable);
+    ShowXAndFinish(m, kLiftUnchanged);  // a label does nothing when run
+  } else if (state == kPrefixFlagTest) {
+    FlagTestKey(m, digit);
+  } else if (state == kPrefixTest) {
+    TestKey(m, digit);
   } else {
-    // Flag tests, TEST n, ISG and DSE move the program pointer of program
-    // execution, which this build lacks.
-    UnavailableFunction(m);
+    LoopOnRegister(m, reg, state == kPrefixIsg);
   }
 }
 
@@ -302,7 +250,7 @@ void LetterOperand(MachineState& m, int letter) {
       HoldKey(m);
       return;
     case kPrefixLabel:
-      ShowXAndFinish(m, kLiftEnable);
+      ShowXAndFinish(m, kLiftUnchanged);
       return;
     default:
       break;
@@ -335,8 +283,10 @@ bool IndexRegisterOperand(MachineState& m) {
     FlagFromIndex(m, state, ri);
   } else if (state == kPrefixDim || state == kPrefixRclDim) {
     MatrixFromIndex(m, ri);
-  } else if (state == kPrefixFlagTest || state == kPrefixDse || state == kPrefixIsg) {
-    UnavailableFunction(m);
+  } else if (state == kPrefixFlagTest) {
+    FlagTestIndexed(m);
+  } else if (state == kPrefixDse || state == kPrefixIsg) {
+    LoopOnRegister(m, kRegisterI, state == kPrefixIsg);
   } else {
     return false;
   }
@@ -368,7 +318,8 @@ bool IndirectOperand(MachineState& m) {
     m.X = MakeNumber(kHighestIndirectRegister);
     ShowXAndFinish(m, kLiftEnable);
   } else if (state == kPrefixDse || state == kPrefixIsg) {
-    UnavailableFunction(m);
+    TerminateEntry(m);
+    if (IndirectRegister(m, index)) LoopOnRegister(m, index, state == kPrefixIsg);
   } else {
     return false;
   }

@@ -14,8 +14,4 @@ bool IndexRegisterOperand(MachineState& m);
 // The (i) key (register named by RI) as an operand; false when it has none.
 bool IndirectOperand(MachineState& m);
 
-// Label branches shared by the digit, letter and I operands.
-void GoToLabel(MachineState& m, int code);
-void GoSubLabel(MachineState& m, int code);
-
 }  // namespace quillix

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -25,6 +26,11 @@ class Platform {
   virtual void SetClipboardText(const std::string& text) = 0;
   virtual std::optional<std::string> ClipboardText() = 0;
 
+  // Runs `work` on the worker thread. The engine starts one only when the
+  // previous worker has done its last work on the machine.
+  virtual void StartWorker(std::function<void()> work) = 0;
+
+  // May be called from the worker.
   virtual void RequestRedraw() = 0;
   // The face must be rebuilt: layout, brightness or geometry changed.
   virtual void RebuildFace() = 0;

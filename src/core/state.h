@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 
 #include "core/display_state.h"
 #include "core/platform.h"
@@ -93,7 +94,16 @@ struct WorkingState {
   bool HoldExpired = false;
   bool ProgramMode = false;
   bool PausePending = false;
+  bool SingleStepShown = false;   // a PSE reached by SST does not pause
+  bool StepFromTop = false;       // SST began at line 000
+  bool LinePreviewShown = false;  // a held SST or BST shows a program line
+  // Cleared by a tap to stop the run after the current step.
   std::atomic<bool> ProgramRunning{false};
+  // A worker thread exists; only the worker clears it, as its last act.
+  std::atomic<bool> WorkerActive{false};
+  // Steps one worker may run before it stops as if tapped; -1 no limit.
+  // Batch sessions and tests bound endless programs with it.
+  std::int64_t StepBudget = -1;
   std::atomic<bool> SolveActive{false};
   std::atomic<bool> IntegrateActive{false};
   std::uint64_t RandomState = 0;
@@ -121,6 +131,10 @@ struct MachineState {
   DisplayState SavedDisplay;
   PressState Press;
   Platform* platform;
+  // The worker holds it for one step at a time; the window's thread holds it
+  // for every event and while painting, so neither sees the other's half
+  // finished work.
+  std::mutex StateLock;
   // Writes the state file when the machine has one.
   std::function<void(MachineState&)> persist;
 };

@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include "core/dispatch.h"
 #include "core/machine.h"
@@ -107,10 +108,20 @@ BatchSession::BatchSession() : machine_(platform_) {
   StartWithDefaults(machine_);
 }
 
+BatchSession::~BatchSession() {
+  {
+    const auto lock = Lock();
+    machine_.Work.ProgramRunning = false;
+  }
+  platform_.JoinWorker();
+}
+
 void BatchSession::Press(int column, int row) {
+  const auto lock = Lock();
   OnKeyPress(machine_, column, row);
 }
 void BatchSession::Release() {
+  const auto lock = Lock();
   OnKeyRelease(machine_);
 }
 
@@ -120,12 +131,13 @@ void BatchSession::Tap(int column, int row) {
 }
 
 void BatchSession::Wait(int milliseconds) {
+  const auto lock = Lock();
   platform_.Advance(milliseconds, [this](TimerId id) { OnTimer(machine_, id); });
 }
 
 void BatchSession::Run(const std::vector<BatchAction>& actions) {
   for (const BatchAction& a : actions) {
-    if (platform_.ExitRequested()) return;
+    if (!Settle() || platform_.ExitRequested()) return;
     switch (a.kind) {
       case BatchAction::Kind::Tap:
         Tap(a.column, a.row);
@@ -140,6 +152,7 @@ void BatchSession::Run(const std::vector<BatchAction>& actions) {
         break;
     }
   }
+  Settle();
 }
 
 bool BatchSession::Keys(std::string_view sequence) {
@@ -150,19 +163,40 @@ bool BatchSession::Keys(std::string_view sequence) {
   return ok;
 }
 
+void BatchSession::WaitForWorker() {
+  for (;;) {
+    {
+      const auto lock = Lock();
+      if (!machine_.Work.WorkerActive) return;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+  }
+}
+
 bool BatchSession::Settle(double timeoutSeconds) {
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
-  while (IsBusy(machine_)) {
-    if (std::chrono::steady_clock::now() >= deadline) {
-      StopRun(machine_);
-      return false;
+  bool stopped = false;
+  for (;;) {
+    {
+      const auto lock = Lock();
+      if (!IsBusy(machine_)) break;
+      if (!stopped && std::chrono::steady_clock::now() >= deadline) {
+        StopRun(machine_);
+        stopped = true;
+        timedOut_ = true;
+      }
+      if (!machine_.Work.WorkerActive) {
+        // A pause: virtual time runs on to its end, which starts the run again.
+        const std::optional<std::int64_t> due = platform_.NextTimerDue();
+        const int step = due ? static_cast<int>(*due - platform_.NowMilliseconds()) : 1;
+        platform_.Advance(step > 0 ? step : 1, [this](TimerId id) { OnTimer(machine_, id); });
+        continue;
+      }
     }
-    const std::optional<std::int64_t> due = platform_.NextTimerDue();
-    const int step = due ? static_cast<int>(*due - platform_.NowMilliseconds()) : 1;
-    Wait(step > 0 ? step : 1);
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
   }
-  return true;
+  return !stopped;
 }
 
 bool WantsBatchMode(int argc, char** argv) {
@@ -194,8 +228,9 @@ int RunBatchMode(int argc, char** argv, std::ostream& out, std::ostream& err) {
   }
   BatchSession session;
   if (o.clipboard) session.Platform().SetClipboardText(*o.clipboard);
+  session.SetTimeout(o.timeoutSeconds);
   session.Run(actions);
-  const bool settled = session.Settle(o.timeoutSeconds);
+  const bool settled = !session.TimedOut();
   if (o.json) {
     out << MachineJson(session.Machine(), session.Platform().ClipboardText()) << "\n";
   } else {

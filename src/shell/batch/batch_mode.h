@@ -2,6 +2,7 @@
 
 #include <iosfwd>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,9 @@ namespace quillix {
 class BatchSession {
  public:
   BatchSession();
+  ~BatchSession();
+  BatchSession(const BatchSession&) = delete;
+  BatchSession& operator=(const BatchSession&) = delete;
 
   MachineState& Machine() { return machine_; }
   HeadlessPlatform& Platform() { return platform_; }
@@ -25,14 +29,25 @@ class BatchSession {
   void Tap(int column, int row);
   void Wait(int milliseconds);
   // Runs the actions until the sequence ends or the calculator asks to exit.
+  // Each action waits until a run started by the one before has ended.
   void Run(const std::vector<BatchAction>& actions);
   // Parses and runs a key sequence; false (and nothing run) on a bad token.
   bool Keys(std::string_view sequence);
-  // Lets a run in progress finish on the virtual clock; false when the real
-  // time limit stopped it first.
+  // Lets a run in progress (and its pauses, on the virtual clock) finish;
+  // false when the real-time limit stopped it first, as a tap would.
   bool Settle(double timeoutSeconds);
+  bool Settle() { return Settle(timeoutSeconds_); }
+  // Waits until no worker is left; a pause stays pending.
+  void WaitForWorker();
+  void SetTimeout(double seconds) { timeoutSeconds_ = seconds; }
+  bool TimedOut() const { return timedOut_; }
 
  private:
+  // The worker shares the machine: every touch from here holds its lock.
+  std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(machine_.StateLock); }
+
+  double timeoutSeconds_ = 60.0;
+  bool timedOut_ = false;
   HeadlessPlatform platform_;
   MachineState machine_;
 };

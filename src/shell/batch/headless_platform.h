@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/platform.h"
+#include "shell/worker_thread.h"
 
 namespace quillix {
 
@@ -19,6 +20,7 @@ class HeadlessPlatform : public Platform {
   void StopTimer(TimerId id) override;
   void SetClipboardText(const std::string& text) override { clipboard_ = text; }
   std::optional<std::string> ClipboardText() override { return clipboard_; }
+  void StartWorker(std::function<void()> work) override { worker_.Start(std::move(work)); }
   void RequestRedraw() override {}  // nothing is drawn
   void RebuildFace() override { ++faceRebuilds_; }
   void ShowHelp() override {}  // there is no help viewer
@@ -30,6 +32,8 @@ class HeadlessPlatform : public Platform {
   std::optional<std::int64_t> NextTimerDue() const;
 
   bool ExitRequested() const { return exitRequested_; }
+  // Waits for the worker to end; the caller has stopped the run.
+  void JoinWorker() { worker_.Join(); }
   int FaceRebuilds() const { return faceRebuilds_; }
   bool TimerRunning(TimerId id) const { return timers_.count(id) != 0; }
 
@@ -43,6 +47,7 @@ class HeadlessPlatform : public Platform {
   std::optional<std::string> clipboard_;
   int faceRebuilds_ = 0;
   bool exitRequested_ = false;
+  WorkerThread worker_;  // last: it ends before the rest goes
 };
 
 }  // namespace quillix

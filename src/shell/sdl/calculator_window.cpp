@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -116,11 +117,20 @@ class CalculatorWindow {
     StartWithDefaults(machine_);
   }
 
+  ~CalculatorWindow() {
+    {
+      std::lock_guard<std::mutex> lock(machine_.StateLock);
+      machine_.Work.ProgramRunning = false;
+    }
+    platform_.JoinWorker();
+  }
+
   void Run() {
     while (!platform_.ExitRequested()) {
       if (platform_.TakeRedrawRequest() || repaint_) Paint();
       SDL_Event event;
       if (!SDL_WaitEvent(&event)) return;
+      std::lock_guard<std::mutex> lock(machine_.StateLock);
       do {
         Handle(event);
       } while (!closed_ && SDL_PollEvent(&event));
@@ -201,6 +211,7 @@ class CalculatorWindow {
   }
 
   void Paint() {
+    std::lock_guard<std::mutex> lock(machine_.StateLock);
     painter_.Paint(machine_, transform_);
     repaint_ = false;
   }

@@ -68,7 +68,7 @@ void SdlPlatform::StopTimer(TimerId id) {
 }
 
 std::optional<TimerId> SdlPlatform::LiveTimerOf(const SDL_Event& event) const {
-  if (event.type != tickEventType_) return std::nullopt;
+  if (event.type != tickEventType_ || event.user.code < 0) return std::nullopt;
   const auto timerId = static_cast<TimerId>((event.user.code >> 8) & 0xFF);
   const auto generation = static_cast<std::uint8_t>(event.user.code & 0xFF);
   const auto it = timers_.find(timerId);
@@ -89,10 +89,17 @@ std::optional<std::string> SdlPlatform::ClipboardText() {
   return copy;
 }
 
+void SdlPlatform::RequestRedraw() {
+  redrawRequested_ = true;
+  if (std::this_thread::get_id() == eventThread_) return;
+  SDL_Event wake{};
+  wake.type = tickEventType_;
+  wake.user.code = -1;  // names no timer: the loop only wakes and repaints
+  SDL_PushEvent(&wake);
+}
+
 bool SdlPlatform::TakeRedrawRequest() {
-  const bool requested = redrawRequested_;
-  redrawRequested_ = false;
-  return requested;
+  return redrawRequested_.exchange(false);
 }
 
 }  // namespace quillix

@@ -2,12 +2,15 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "core/platform.h"
+#include "shell/worker_thread.h"
 
 namespace quillix {
 
@@ -27,7 +30,9 @@ class SdlPlatform : public Platform {
   void StopTimer(TimerId id) override;
   void SetClipboardText(const std::string& text) override;
   std::optional<std::string> ClipboardText() override;
-  void RequestRedraw() override { redrawRequested_ = true; }
+  void StartWorker(std::function<void()> work) override { worker_.Start(std::move(work)); }
+  // From the worker it also wakes the event loop.
+  void RequestRedraw() override;
   void RebuildFace() override { redrawRequested_ = true; }
   // There is no help document yet.
   void ShowHelp() override {}
@@ -39,6 +44,8 @@ class SdlPlatform : public Platform {
   std::optional<TimerId> LiveTimerOf(const SDL_Event& event) const;
 
   bool ExitRequested() const { return exitRequested_; }
+  // Waits for the worker to end; the caller has stopped the run.
+  void JoinWorker() { worker_.Join(); }
   // True once after any number of redraw requests.
   bool TakeRedrawRequest();
 
@@ -51,7 +58,9 @@ class SdlPlatform : public Platform {
   std::uint32_t tickEventType_;
   std::map<TimerId, RunningTimer> timers_;
   std::uint8_t nextGeneration_ = 0;
-  bool redrawRequested_ = true;
+  std::atomic<bool> redrawRequested_{true};
+  std::thread::id eventThread_ = std::this_thread::get_id();
+  WorkerThread worker_;
   bool exitRequested_ = false;
 };
 

@@ -1,0 +1,33 @@
+#include <benchmark/benchmark.h>
+
+#include "core/keytable.h"
+#include "shell/batch/batch_mode.h"
+
+namespace {
+
+using quillix::BatchSession;
+
+constexpr std::int64_t kStepsPerRun = 1000000;
+
+// A loop of plain steps: digit entry, STO + 1, DSE 2 (which never ends the
+// count) and GTO 1. The step budget ends each run after a million steps, as
+// a tap would, so a run measures the worker from start to stop.
+void BM_ProgramLoop(benchmark::State& state) {
+  BatchSession session;
+  session.Keys("g R/S f SST 1 1 STO + 1 f 5 2 GTO 1 g R/S");
+  session.Keys("1 EEX 9 STO 2 GTO CHS 0 0 0");
+  session.Machine().Work.StepBudget = kStepsPerRun;
+  for (auto _ : state) {
+    session.Keys("R/S");
+  }
+  // Five steps per turn (the GTO lands on the label): R1 counts the turns.
+  const double turns = session.Machine().Registers[1].re;
+  if (turns < static_cast<double>(state.iterations()) * (kStepsPerRun / 5 - 1)) {
+    state.SkipWithError("the loop did not run");
+  }
+  state.counters["steps/s"] = benchmark::Counter(static_cast<double>(kStepsPerRun),
+                                                 benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ProgramLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,174 @@
+#include "program/execution.h"
+
+#include <mutex>
+
+#include "core/display.h"
+#include "core/entry.h"
+#include "core/keytable.h"
+#include "core/messages.h"
+#include "core/prefix.h"
+#include "core/state.h"
+#include "core/status.h"
+#include "program/listing.h"
+#include "program/program_memory.h"
+
+namespace quillix {
+namespace {
+
+constexpr int kBlinkMilliseconds = 1000;
+constexpr int kPauseMilliseconds = 1000;
+
+bool ErrorShowing(const MachineState& m) {
+  return m.Mode.EntryState == kMessageShown;
+}
+
+// The end of every run on the worker: X shown unless an error stopped it.
+void FinishRun(MachineState& m) {
+  TerminateEntry(m);
+  m.Work.ProgramRunning = false;
+  if (!ErrorShowing(m)) ShowX(m);
+  FinishOperation(m, kLiftUnchanged, 1);
+  m.platform->StopTimer(TimerId::Run);
+  m.Work.WorkerActive = false;
+  m.platform->RequestRedraw();
+}
+
+// Shows the listing line while the key is held; the key-up half restores the
+// display that was there.
+void PreviewLine(MachineState& m) {
+  m.SavedDisplay = m.Display;
+  m.Work.LinePreviewShown = true;
+  ShowCurrentLine(m);
+}
+
+void RestorePreviewedDisplay(MachineState& m) {
+  if (!m.Work.LinePreviewShown) return;
+  m.Display = m.SavedDisplay;
+  m.Work.LinePreviewShown = false;
+}
+
+}  // namespace
+
+bool ExecuteStep(MachineState& m) {
+  const int line = m.Mode.CurrentLine;
+  if (line == 0 || line > m.Mode.StepCount || ErrorShowing(m)) return false;
+  const DecodedStep s = ReadCurrentStep(m);
+  m.Work.CurrentCell = KeyCellId{s.column, s.row};
+  if (s.prefix != 0) SetPrefix(m, s.prefix);
+  m.Work.JumpTarget = -1;
+  KeyAt(s.column, s.row).RunHandler(m);
+  if (ErrorShowing(m)) return false;
+  AdvanceAfterStep(m);
+  return true;
+}
+
+void RunWorker(MachineState& m) {
+  std::int64_t steps = 0;
+  for (;;) {
+    std::lock_guard<std::mutex> lock(m.StateLock);
+    if (m.Work.StepBudget >= 0 && steps++ >= m.Work.StepBudget) m.Work.ProgramRunning = false;
+    if (m.Work.ProgramRunning && ExecuteStep(m)) continue;
+    FinishRun(m);
+    return;
+  }
+}
+
+void StartRun(MachineState& m) {
+  if (m.Work.ProgramRunning || m.Work.WorkerActive) return;
+  m.Work.ProgramRunning = true;
+  if (m.Mode.CurrentLine == 0) m.Mode.CurrentLine = 1;
+  GoToLine(m, m.Mode.CurrentLine);
+  FinishOperation(m, kLiftEnable, 1);
+  ShowMessage(m, kMessageRunning, false);
+  m.platform->StartTimer(TimerId::Run, kBlinkMilliseconds);
+  m.Work.WorkerActive = true;
+  m.platform->StartWorker([&m] { RunWorker(m); });
+}
+
+void StartSubroutineRun(MachineState& m) {
+  if (m.Work.ProgramRunning || m.Work.WorkerActive) return;
+  m.Mode.ReturnStackDepth = 0;
+  StartRun(m);
+}
+
+void RunOrStop(MachineState& m) {
+  if (m.Work.ProgramRunning) {  // a step: the run stops after it
+    m.Work.ProgramRunning = false;
+    return;
+  }
+  TerminateEntry(m);
+  if (m.Mode.StepCount == 0) {
+    ShowXAndFinish(m, kLiftEnable);
+    return;
+  }
+  m.Work.SolveActive = false;
+  m.Work.IntegrateActive = false;
+  StartRun(m);
+}
+
+void PauseKey(MachineState& m) {
+  TerminateEntry(m);
+  ShowX(m);
+  if (!m.Work.ProgramRunning) {
+    m.Work.SingleStepShown = false;
+    FinishOperation(m, kLiftUnchanged, 1);
+    return;
+  }
+  if (m.Work.SingleStepShown) {
+    m.Work.SingleStepShown = false;
+  } else if (m.Mode.CurrentLine < m.Mode.StepCount) {
+    m.Work.PausePending = true;
+    m.platform->StartTimer(TimerId::Pause, kPauseMilliseconds);
+  }
+  m.Work.ProgramRunning = false;
+}
+
+void EndPause(MachineState& m) {
+  m.Work.PausePending = false;
+  m.platform->StopTimer(TimerId::Pause);
+  StartRun(m);
+}
+
+void SstKeyDown(MachineState& m) {
+  if (ErrorShowing(m) || m.Work.ProgramRunning || m.Work.WorkerActive || m.Work.PausePending) {
+    return;
+  }
+  const int state = m.Mode.PrefixState;
+  if (state == kNoPrefix || state == kPrefixExponent) {
+    if (m.Mode.StepCount > 0 && m.Mode.CurrentLine == 0) {
+      TerminateEntry(m);
+      FinishOperation(m, kLiftEnable, 1);
+      m.Mode.CurrentLine = 1;
+      m.Work.StepFromTop = true;
+    }
+    GoToLine(m, m.Mode.CurrentLine);
+    m.Work.SingleStepShown = true;
+    PreviewLine(m);
+  } else if (state == kPrefixG) {
+    GoToLine(m, m.Mode.CurrentLine == 0 ? m.Mode.StepCount : m.Mode.CurrentLine - 1);
+    PreviewLine(m);
+  }
+}
+
+void SingleStepKey(MachineState& m) {
+  RestorePreviewedDisplay(m);
+  if (m.Mode.StepCount == 0) {
+    TerminateEntry(m);
+    ShowXAndFinish(m, kLiftEnable);
+    return;
+  }
+  if (m.Mode.CurrentLine == 0) m.Mode.CurrentLine = 1;
+  GoToLine(m, m.Mode.CurrentLine);
+  m.Work.ProgramRunning = true;
+  ExecuteStep(m);
+  m.Work.ProgramRunning = false;
+}
+
+void BackStepKey(MachineState& m) {
+  RestorePreviewedDisplay(m);
+  TerminateEntry(m);
+  SetPrefix(m, 0);
+  ShowXAndFinish(m, kLiftUnchanged);
+}
+
+}  // namespace quillix

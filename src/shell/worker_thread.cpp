@@ -1,0 +1,16 @@
+#include "shell/worker_thread.h"
+
+#include <utility>
+
+namespace quillix {
+
+void WorkerThread::Start(std::function<void()> work) {
+  Join();
+  thread_ = std::thread(std::move(work));
+}
+
+void WorkerThread::Join() {
+  if (thread_.joinable()) thread_.join();
+}
+
+}  // namespace quillix
