@@ -18,6 +18,11 @@ void GoToLine(MachineState& m, int line) {
   m.Mode.CurrentLine = line;
 }
 
+void SkipLine(MachineState& m) {
+  const int next = m.Mode.CurrentLine + 1;
+  GoToLine(m, next <= m.Mode.StepCount ? next : 0);
+}
+
 void AppendStep(MachineState& m, std::int32_t code) {
   m.Program.steps.push_back(code);
   m.Mode.StepCount = static_cast<std::int32_t>(m.Program.steps.size());

@@ -19,6 +19,10 @@ void InitProgramMemory(MachineState& m);
 void ClearProgramMemory(MachineState& m);
 // Moves the program pointer; callers check 0 <= line <= StepCount first.
 void GoToLine(MachineState& m, int line);
+// Moves the pointer one line on, wrapping from the last line to 000. A step
+// that skips the next line calls it; the run's own advance after the step
+// then makes it two lines, while from the keyboard it is the one line.
+void SkipLine(MachineState& m);
 // Appends a step read from the state file.
 void AppendStep(MachineState& m, std::int32_t code);
 // Searches for a step from the line after the pointer onwards, wrapping
