@@ -2,6 +2,7 @@
 
 #include "core/display.h"
 #include "core/rounding.h"
+#include "matrix/linear_systems.h"
 #include "shell/batch/batch_mode.h"
 
 namespace quillix {
@@ -33,6 +34,20 @@ void BM_KeySequence(benchmark::State& state) {
   for (auto _ : state) session.Keys("1 2 . 5 ENTER 3 * SQRT");
 }
 BENCHMARK(BM_KeySequence);
+
+// The largest inverse: an 8 x 8 matrix decomposed and solved for eight unit
+// vectors.
+void BM_Inverse8x8(benchmark::State& state) {
+  MatrixBlock blocks[kMatrixCount];
+  MatrixBlock& a = blocks[0];
+  a.rows = a.cols = 8;
+  for (int i = 0; i < 64; ++i) a.elements[i] = (i * 37 % 11) - 5.0 + (i % 9 == 0 ? 20.0 : 0.0);
+  const MatrixSet matrices(blocks);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(Inverse(matrices, 1, Value{}, MakeDescriptor(0)));
+  }
+}
+BENCHMARK(BM_Inverse8x8);
 
 }  // namespace
 }  // namespace quillix

@@ -215,6 +215,15 @@ TEST_F(ExecutionTest, LoopErrors) {
   EXPECT_EQ(Display(), "ERROR 1");
 }
 
+TEST_F(ExecutionTest, LoopsOnMatrixElements) {
+  Program("1 2 3");
+  Keys("2 ENTER f SIN SQRT 1 STO 0 STO 1 .00502 STO SQRT f 6 SQRT");
+  EXPECT_EQ(M().Matrices[0].elements[0], 2.00502);
+  EXPECT_EQ(Line(), 1);  // 2 is not above 5: no skip
+  Keys("3 STO 0 f 5 SQRT");
+  EXPECT_EQ(Display(), "ERROR 3");
+}
+
 TEST_F(ExecutionTest, GotoIndexedReachesLinesAndLabels) {
   Program("1 2 3 4 5 6 7 8 9 1 2 3 4 f SST 7");
   Keys("1 2 CHS STO TAN GTO TAN");

@@ -2,13 +2,13 @@
 
 #include "core/display.h"
 #include "core/entry.h"
+#include "core/matrix_keys.h"
 #include "core/messages.h"
 #include "core/prefix.h"
 #include "core/rounding.h"
 #include "core/stack.h"
 #include "core/state.h"
 #include "math/complex.h"
-#include "matrix/matrix_ops.h"
 
 namespace quillix {
 namespace {
@@ -32,7 +32,9 @@ MathResult Failure(StatusCode status) {
 enum class Operation { Add, Subtract, Multiply, Divide };
 
 MathResult Arithmetic(Operation op, Value y, Value x, bool complexFlag) {
-  if (IsDescriptor(y) || IsDescriptor(x)) return MatrixArithmetic(static_cast<int>(op), y, x);
+  // Whole-matrix arithmetic needs the matrices themselves: ArithmeticKey
+  // hands descriptors to it before they get here.
+  if (IsDescriptor(y) || IsDescriptor(x)) return Failure(kErrorDescriptor);
   const double yi = complexFlag ? y.im : 0.0;
   const double xi = complexFlag ? x.im : 0.0;
   switch (op) {
@@ -104,6 +106,10 @@ MathResult RecallRegister(const MachineState& m, int state, int index, Value x) 
 
 void ArithmeticKey(MachineState& m, MathResult (*operation)(Value, Value, bool)) {
   TerminateEntry(m);
+  if (IsDescriptor(m.Y) || IsDescriptor(m.X)) {
+    MatrixArithmeticKey(m, operation);
+    return;
+  }
   const MathResult r = operation(m.Y, m.X, FlagSet(m, kFlagComplex));
   if (r.status != kStatusOk) {
     ShowMessage(m, r.status, true);

@@ -8,7 +8,8 @@
 #include "core/prefix.h"
 #include "core/rounding.h"
 #include "core/state.h"
-#include "matrix/matrix_ops.h"
+#include "matrix/matrix_arithmetic.h"
+#include "matrix/matrix_operation.h"
 
 namespace quillix {
 namespace {
@@ -171,7 +172,8 @@ void ChangeSign(MachineState& m) {
     return;
   }
   if (IsDescriptor(m.X)) {
-    NegateMatrix(m, static_cast<int>(m.X.re));
+    const int matrix = MatrixIndexOf(m.X);
+    if (IsMatrixIndex(matrix)) NegateMatrix(m.Matrices[matrix]);
   } else {
     m.X.re = -m.X.re;
   }

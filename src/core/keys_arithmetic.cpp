@@ -5,6 +5,7 @@
 #include "core/entry.h"
 #include "core/frames.h"
 #include "core/keys.h"
+#include "core/matrix_keys.h"
 #include "core/messages.h"
 #include "core/prefix.h"
 #include "core/special_keys.h"
@@ -96,6 +97,7 @@ void AddKey(MachineState& m) {
   if (RegisterArithmeticPrefix(m, kAddOffset)) return;
   const int state = m.Mode.PrefixState;
   if (IsFState(state) || state == kPrefixG || state == kPrefixStoG) {
+    if (FormTransformKey(m, IsFState(state))) return;
     UnavailableFunction(m);  // permutations and combinations
   } else if (state == kPrefixRclG) {
     SpecialKeystroke(m, SpecialKey::Plus);

@@ -5,6 +5,7 @@
 #include "core/frames.h"
 #include "core/keys.h"
 #include "core/keytable.h"
+#include "core/matrix_keys.h"
 #include "core/operands.h"
 #include "core/prefix.h"
 #include "core/state.h"
@@ -63,7 +64,7 @@ void MatrixDigit(MachineState& m, int digit) {
     m.Registers[1] = MakeNumber(1.0);
     ShowXAndFinish(m, kLiftEnable);
   } else {
-    UnavailableFunction(m);  // whole-matrix operations
+    MatrixFunctionKey(m, digit);
   }
 }
 

@@ -4,6 +4,7 @@
 #include "core/entry.h"
 #include "core/frames.h"
 #include "core/keys.h"
+#include "core/matrix_keys.h"
 #include "core/messages.h"
 #include "core/operands.h"
 #include "core/prefix.h"
@@ -69,7 +70,7 @@ void LetterKey(MachineState& m, int letter, void (*primary)(MachineState&),
 void ReciprocalPrimary(MachineState& m) {
   TerminateEntry(m);
   if (IsDescriptor(m.X)) {
-    UnavailableFunction(m);  // the matrix inverse
+    MatrixInverseKey(m);
     return;
   }
   OneOperand(m, Reciprocal);

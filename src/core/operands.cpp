@@ -8,6 +8,7 @@
 #include "core/entry.h"
 #include "core/frames.h"
 #include "core/keys.h"
+#include "core/matrix_operands.h"
 #include "core/messages.h"
 #include "core/prefix.h"
 #include "core/state.h"
@@ -79,40 +80,6 @@ void FunctionOfLabel(MachineState& m, int code) {
     return;
   }
   UnavailableFunction(m);
-}
-
-void RecallDescriptor(MachineState& m, int letter) {
-  LiftStack(m);
-  m.X = MakeDescriptor(letter);
-  m.Mode.EntryState = kComputed;
-  ShowXAndFinish(m, kLiftEnable);
-}
-
-void RecallDimensions(MachineState& m, int letter) {
-  LiftStack(m);
-  LiftStack(m);
-  m.Y = MakeNumber(m.Matrices[letter].rows);
-  m.X = MakeNumber(m.Matrices[letter].cols);
-  ShowXAndFinish(m, kLiftEnable);
-}
-
-void DesignateResult(MachineState& m, int letter) {
-  m.Mode.ResultMatrix = letter;
-  SetPrefix(m, 0);
-  ShowXAndFinish(m, kLiftUnchanged);
-}
-
-bool IsPlainRecall(int s) {
-  return s == kPrefixRcl || s == kPrefixRclF || s == kPrefixUserRcl;
-}
-bool IsPlainStore(int s) {
-  return s == kPrefixSto || s == kPrefixStoF || s == kPrefixUserSto;
-}
-bool IsRecallState(int s) {
-  return IsPlainRecall(s) || IsRclArithmetic(s);
-}
-bool IsStoreState(int s) {
-  return IsPlainStore(s) || IsStoArithmetic(s);
 }
 
 bool IsDescriptorState(int s) {
@@ -237,15 +204,6 @@ void LetterOperand(MachineState& m, int letter) {
     case kPrefixIntegrate:
       FunctionOfLabel(m, LetterLabelCode(letter));
       return;
-    case kPrefixRclMatrix:
-      RecallDescriptor(m, letter);
-      return;
-    case kPrefixRclDim:
-      RecallDimensions(m, letter);
-      return;
-    case kPrefixResult:
-      DesignateResult(m, letter);
-      return;
     case kPrefixHold:
       HoldKey(m);
       return;
@@ -255,10 +213,9 @@ void LetterOperand(MachineState& m, int letter) {
     default:
       break;
   }
-  if (IsDescriptorState(state) || state == kPrefixDim || state == kPrefixStoMatrix ||
-      state == kPrefixDse || state == kPrefixIsg) {
-    // Matrix element access and dimensioning are not part of this build.
-    UnavailableFunction(m);
+  if (MatrixLetterOperand(m, letter)) return;
+  if (state == kPrefixDse || state == kPrefixIsg) {
+    LoopOnElement(m, letter, state == kPrefixIsg);
     return;
   }
   SetPrefix(m, 0);

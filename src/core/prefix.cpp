@@ -88,6 +88,12 @@ bool IsStoArithmetic(int s) {
 bool IsRclArithmetic(int s) {
   return s >= kPrefixRclAdd && s <= kPrefixRclDivide;
 }
+bool IsRecallState(int s) {
+  return s == kPrefixRcl || s == kPrefixRclF || s == kPrefixUserRcl || IsRclArithmetic(s);
+}
+bool IsStoreState(int s) {
+  return s == kPrefixSto || s == kPrefixStoF || s == kPrefixUserSto || IsStoArithmetic(s);
+}
 
 bool AcceptsDot(int s) {
   switch (s) {

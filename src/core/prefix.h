@@ -79,6 +79,9 @@ bool IsFState(int state);  // f, RCL f, STO f
 bool IsGState(int state);  // g, RCL g, STO g
 bool IsStoArithmetic(int state);
 bool IsRclArithmetic(int state);
+// RCL, RCL f, u RCL and RCL arithmetic; STO, STO f, u STO and STO arithmetic.
+bool IsRecallState(int state);
+bool IsStoreState(int state);
 bool AcceptsDot(int state);  // "." marks a register .0-.9 or label .0-.9
 
 }  // namespace quillix

@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "core/prefix.h"
 #include "core/state.h"
+#include "program/flow_control.h"
 #include "shell/settings.h"
 
 namespace quillix {
@@ -35,9 +36,8 @@ void RotateKey(MachineState& m, bool armed) {
 
 void StackWindowKey(MachineState& m, bool armed) {
   if (armed && m.Work.LayoutType == kSquareLayout) {
-    // The square face has no room for the stack window; the key is x<=y,
-    // a test of program execution, which this build lacks.
-    UnavailableFunction(m);
+    // The square face has no room for the stack window; the key is x<=y.
+    TestXLessOrEqualY(m);
     return;
   }
   if (armed) ToggleStackWindow(m);

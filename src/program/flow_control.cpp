@@ -9,6 +9,7 @@
 #include "core/rounding.h"
 #include "core/state.h"
 #include "core/status.h"
+#include "matrix/element_access.h"
 #include "program/execution.h"
 #include "program/program_memory.h"
 #include "program/step_code.h"
@@ -218,6 +219,24 @@ void LoopOnRegister(MachineState& m, int reg, bool increment) {
   }
   const LoopControl c = IncrementOrDecrement(r.re, increment);
   r.re = c.value;
+  ConditionalStep(m, !c.skip);
+}
+
+void LoopOnElement(MachineState& m, int letter, bool increment) {
+  TerminateEntry(m);
+  SetPrefix(m, 0);
+  MatrixBlock& b = m.Matrices[letter];
+  const double row = std::floor(std::fabs(m.Registers[0].re));
+  const double column = std::floor(std::fabs(m.Registers[1].re));
+  const StatusCode status = CheckIndices(b, row, column);
+  if (status != kStatusOk) {
+    Fail(m, status);
+    return;
+  }
+  double& element = ElementAt(b, static_cast<int>(row), static_cast<int>(column));
+  const LoopControl c = IncrementOrDecrement(element, increment);
+  element = c.value;
+  b.decomposed = 0;
   ConditionalStep(m, !c.skip);
 }
 

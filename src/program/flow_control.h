@@ -24,6 +24,8 @@ struct LoopControl {
 LoopControl IncrementOrDecrement(double v, bool increment);
 // ISG or DSE on register `reg` (0-66).
 void LoopOnRegister(MachineState& m, int reg, bool increment);
+// ISG or DSE on the element of matrix `letter` that R0 and R1 index.
+void LoopOnElement(MachineState& m, int letter, bool increment);
 
 // Label branches: GTO moves (and a run goes on there), GSB calls from a
 // running program or starts a subroutine run from the keyboard.

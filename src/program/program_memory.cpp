@@ -78,6 +78,11 @@ void GoToLine(MachineState& m, int line) {
   m.Mode.CurrentLine = line;
 }
 
+void SkipLine(MachineState& m) {
+  const int next = m.Mode.CurrentLine + 1;
+  GoToLine(m, next <= m.Mode.StepCount ? next : 0);
+}
+
 int FindStepLine(const MachineState& m, std::int32_t code) {
   const int count = m.Mode.StepCount;
   if (count == 0) return -1;

@@ -51,6 +51,10 @@ bool FindStep(MachineState& m, std::int32_t code);
 // after the last.
 void AdvanceAfterStep(MachineState& m);
 
+// Moves the pointer one line on, wrapping from the last line to 000. A step
+// that skips the next line calls it; the run's own advance after the step
+// then makes it two lines, while from the keyboard it is the one line.
+void SkipLine(MachineState& m);
 // Appends a step read from the state file.
 void AppendStep(MachineState& m, std::int32_t code);
 
