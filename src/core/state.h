@@ -10,6 +10,7 @@
 #include "core/status.h"
 #include "core/value.h"
 #include "matrix/matrix_block.h"
+#include "program/evaluation_state.h"
 #include "program/program_memory.h"
 
 namespace quillix {
@@ -104,6 +105,8 @@ struct WorkingState {
   // Steps one worker may run before it stops as if tapped; -1 no limit.
   // Batch sessions and tests bound endless programs with it.
   std::int64_t StepBudget = -1;
+  // The worker's hold on StateLock while it exists.
+  std::unique_lock<std::mutex>* WorkerLock = nullptr;
   std::atomic<bool> SolveActive{false};
   std::atomic<bool> IntegrateActive{false};
   std::uint64_t RandomState = 0;
@@ -126,6 +129,7 @@ struct MachineState {
   Value Registers[kRegisterCount];
   MatrixBlock Matrices[kMatrixCount];
   ProgramMemory Program;
+  EvaluationWork Evaluation;
   WorkingState Work;
   DisplayState Display;
   DisplayState SavedDisplay;
@@ -135,6 +139,7 @@ struct MachineState {
   // for every event and while painting, so neither sees the other's half
   // finished work.
   std::mutex StateLock;
+  std::atomic<int> LockRequests{0};
   // Writes the state file when the machine has one.
   std::function<void(MachineState&)> persist;
 };

@@ -8,6 +8,7 @@
 #include "core/messages.h"
 #include "core/prefix.h"
 #include "core/state.h"
+#include "core/state_lock.h"
 #include "core/status.h"
 #include "program/listing.h"
 #include "program/program_memory.h"
@@ -63,14 +64,22 @@ bool ExecuteStep(MachineState& m) {
 }
 
 void RunWorker(MachineState& m) {
+  std::unique_lock<std::mutex> lock(m.StateLock);
+  m.Work.WorkerLock = &lock;
   std::int64_t steps = 0;
-  for (;;) {
-    std::lock_guard<std::mutex> lock(m.StateLock);
-    if (m.Work.StepBudget >= 0 && steps++ >= m.Work.StepBudget) m.Work.ProgramRunning = false;
-    if (m.Work.ProgramRunning && ExecuteStep(m)) continue;
-    FinishRun(m);
-    return;
+  while (m.Work.ProgramRunning) {
+    if (OverBudget(m, steps)) break;
+    if (!ExecuteStep(m)) break;
+    LetOthersIn(m);
   }
+  m.Work.WorkerLock = nullptr;
+  FinishRun(m);
+}
+
+bool OverBudget(MachineState& m, std::int64_t& steps) {
+  if (m.Work.StepBudget < 0 || steps++ < m.Work.StepBudget) return false;
+  m.Work.ProgramRunning = false;
+  return true;
 }
 
 void StartRun(MachineState& m) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace quillix {
 
 struct MachineState;
@@ -13,6 +15,9 @@ bool ExecuteStep(MachineState& m);
 // X. It holds the state lock for one step at a time, so taps and painting
 // get in between steps.
 void RunWorker(MachineState& m);
+// Counts a step of a worker against the step budget; at the end of the
+// budget the run stops as if tapped.
+bool OverBudget(MachineState& m, std::int64_t& steps);
 
 // Runs from the current line (000 means 001) on the worker, keeping the
 // return stack; nothing happens while a run or its worker is still alive.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/state.h"
+#include "core/state_lock.h"
 #include "shell/batch/headless_platform.h"
 #include "shell/batch/key_tokens.h"
 
@@ -44,7 +45,7 @@ class BatchSession {
 
  private:
   // The worker shares the machine: every touch from here holds its lock.
-  std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(machine_.StateLock); }
+  std::unique_lock<std::mutex> Lock() { return LockState(machine_); }
 
   double timeoutSeconds_ = 60.0;
   bool timedOut_ = false;

@@ -14,6 +14,7 @@
 #include "core/dispatch.h"
 #include "core/machine.h"
 #include "core/state.h"
+#include "core/state_lock.h"
 #include "shell/face_geometry.h"
 #include "shell/sdl/face_painter.h"
 #include "shell/sdl/keyboard_shortcuts.h"
@@ -119,7 +120,7 @@ class CalculatorWindow {
 
   ~CalculatorWindow() {
     {
-      std::lock_guard<std::mutex> lock(machine_.StateLock);
+      const auto lock = LockState(machine_);
       machine_.Work.ProgramRunning = false;
     }
     platform_.JoinWorker();
@@ -130,7 +131,7 @@ class CalculatorWindow {
       if (platform_.TakeRedrawRequest() || repaint_) Paint();
       SDL_Event event;
       if (!SDL_WaitEvent(&event)) return;
-      std::lock_guard<std::mutex> lock(machine_.StateLock);
+      const auto lock = LockState(machine_);
       do {
         Handle(event);
       } while (!closed_ && SDL_PollEvent(&event));
@@ -211,7 +212,7 @@ class CalculatorWindow {
   }
 
   void Paint() {
-    std::lock_guard<std::mutex> lock(machine_.StateLock);
+    const auto lock = LockState(machine_);
     painter_.Paint(machine_, transform_);
     repaint_ = false;
   }
