@@ -54,7 +54,7 @@ TEST_F(RoutingFunctions, DigitKeys) {
       {"3 ENTER 4 g 1", 5, 36.86989765},
       {"3 ENTER 4 RCL g 1", 5, 36.86989765},
       {"3 ENTER 15 RCL g 1", 15, 3},
-      {"5 f 0", 5, 0},
+      {"5 f 0", 120, 0},
       {"5 g 0", 5, 0},
       {"5 RCL g 0", 5, 0},
   };
@@ -76,8 +76,10 @@ TEST_F(RoutingFunctions, NumberEntryKeys) {
       {"5 ENTER 3 f <-", 0, 5},
       {"5 ENTER 3 RCL <-", 0, 5},
       {"5 ENTER 3 GTO <-", 0, 5},
-      {"5 f ENTER", 5, 0},
-      {"5 RCL ENTER", 5, 0},
+      {"5 f ENTER", 0.4159993569, 5},  // the first RAN# from seed 1
+      {"5 RCL ENTER", 0, 0},           // RCL RAN# overwrites X
+      {"5 RCL f ENTER", 0, 0},
+      {"5 STO ENTER", 5, 0},  // STO RAN# leaves X
       {"5 STO f ENTER", 5, 0},
       {"5 GTO ENTER", 5, 5},
       {"5 f 7 ENTER", 5, 5},
@@ -90,8 +92,8 @@ TEST_F(RoutingFunctions, ArithmeticKeys) {
       {"6 ENTER 3 RCL f *", 18, 0}, {"6 ENTER 3 STO f *", 18, 0}, {"6 ENTER 3 STO g *", 18, 0},
       {"6 ENTER 3 f 7 *", 18, 0},   {"6 ENTER 3 GTO +", 9, 0},    {"6 ENTER 3 GSB -", 3, 0},
       {"6 ENTER 3 f SIN /", 2, 0},  {"6 ENTER 3 g *", 3, 6},      {"6 ENTER 3 g /", 3, 6},
-      {"6 ENTER 3 STO g /", 3, 6},  {"6 ENTER 3 f +", 3, 6},      {"6 ENTER 3 RCL f +", 3, 6},
-      {"6 ENTER 3 g +", 3, 6},      {"6 ENTER 3 STO g +", 3, 6},
+      {"6 ENTER 3 STO g /", 3, 6},  {"6 ENTER 3 f +", 120, 0},    {"6 ENTER 3 RCL f +", 120, 0},
+      {"6 ENTER 3 g +", 20, 0},     {"6 ENTER 3 STO g +", 20, 0}, {"6 ENTER 3 STO f +", 120, 0},
   };
   Check(cases);
 }

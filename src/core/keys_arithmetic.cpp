@@ -9,6 +9,7 @@
 #include "core/prefix.h"
 #include "core/special_keys.h"
 #include "core/state.h"
+#include "math/gamma.h"
 
 namespace quillix {
 namespace {
@@ -39,6 +40,25 @@ bool RegisterArithmeticPrefix(MachineState& m, int offset) {
       return true;
     default:
       return false;
+  }
+}
+
+// A descriptor in X turns f Py,x and g Cy,x into the transforms between the
+// partitioned and the complex form of a complex matrix (ToPartitionedForm,
+// ToComplexForm), which belong to the matrix operations and are not in this
+// build yet.
+void ComplexMatrixTransformKey(MachineState& m, bool toComplexForm) {
+  (void)toComplexForm;  // g Cy,x: ToComplexForm, f Py,x: ToPartitionedForm
+  UnavailableFunction(m);
+}
+
+// Py,x and Cy,x: two-operand functions of numbers.
+void CountKey(MachineState& m, BinaryFunction count, bool toComplexForm) {
+  TerminateEntry(m);
+  if (IsDescriptor(m.X)) {
+    ComplexMatrixTransformKey(m, toComplexForm);
+  } else {
+    TwoOperand(m, count);
   }
 }
 
@@ -94,8 +114,10 @@ void SubtractKey(MachineState& m) {
 void AddKey(MachineState& m) {
   if (RegisterArithmeticPrefix(m, kAddOffset)) return;
   const int state = m.Mode.PrefixState;
-  if (IsFState(state) || state == kPrefixG || state == kPrefixStoG) {
-    UnavailableFunction(m);  // permutations and combinations
+  if (IsFState(state)) {
+    CountKey(m, Permutations, false);
+  } else if (state == kPrefixG || state == kPrefixStoG) {
+    CountKey(m, Combinations, true);
   } else if (state == kPrefixRclG) {
     SpecialKeystroke(m, SpecialKey::Plus);
   } else {

@@ -8,6 +8,7 @@
 #include "core/platform.h"
 #include "core/status.h"
 #include "core/value.h"
+#include "math/random_numbers.h"
 #include "matrix/matrix_block.h"
 #include "program/program_memory.h"
 
@@ -95,8 +96,8 @@ struct WorkingState {
   std::atomic<bool> ProgramRunning{false};
   std::atomic<bool> SolveActive{false};
   std::atomic<bool> IntegrateActive{false};
-  std::uint64_t RandomState = 0;
-  Value RandomRecall;
+  RandomGenerator RandomState;  // RAN#
+  Value RandomRecall;           // what RCL RAN# returns
 };
 
 // The key dispatcher's memory from press to release.
