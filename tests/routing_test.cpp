@@ -55,17 +55,19 @@ TEST_F(RoutingFunctions, DigitKeys) {
       {"3 ENTER 4 RCL g 1", 5, 36.86989765},
       {"3 ENTER 15 RCL g 1", 15, 3},
       {"5 f 0", 120, 0},
-      {"5 g 0", 5, 0},
-      {"5 RCL g 0", 5, 0},
+      {"4 ENTER 2 S+ g 0", 2, 4},
+      {"4 ENTER 2 S+ RCL g 0", 2, 4},
+      {"4 ENTER 2 S+ STO g 0", 2, 4},
   };
   Check(cases);
 }
 
 TEST_F(RoutingFunctions, NumberEntryKeys) {
   const Route cases[] = {
-      {"5 f .", 5, 0},
-      {"5 g .", 5, 0},
-      {"5 STO g .", 5, 0},
+      {"4 ENTER 2 S+ 8 ENTER 4 S+ 3 f .", 6, 1},
+      {"4 ENTER 2 S+ 8 ENTER 4 S+ 3 RCL f .", 6, 1},
+      {"4 ENTER 2 S+ 8 ENTER 4 S+ g .", 1.414213562, 2.828427125},
+      {"4 ENTER 2 S+ 8 ENTER 4 S+ STO g .", 1.414213562, 2.828427125},
       {"5 CHS g CHS", 5, 0},
       {"5 CHS STO g CHS", 5, 0},
       {"5 RCL g CHS", 5, 0},
@@ -163,10 +165,13 @@ TEST_F(RoutingFunctions, StackAndProgramKeys) {
       {"5 g R/S", 5, 0},
       {"5 @10,0", 5, 0},
       {"5 g @10,0", 5, 0},
-      {"5 S+", 5, 0},
-      {"5 f S+", 5, 0},
-      {"5 g S+", 5, 0},
-      {"5 RCL S+", 5, 0},
+      {"5 S+", 1, 0},
+      {"5 STO S+", 1, 0},
+      {"2 ENTER 1 S+ 4 ENTER 2 S+ f S+", 0, 2},
+      {"2 ENTER 1 S+ 4 ENTER 2 S+ RCL f S+", 0, 2},
+      {"5 g S+", -1, 0},
+      {"5 RCL g S+", -1, 0},
+      {"3 ENTER 2 S+ 5 RCL S+", 2, 3},
   };
   Check(cases);
 }

@@ -8,6 +8,7 @@
 #include "core/operands.h"
 #include "core/prefix.h"
 #include "core/state.h"
+#include "core/statistics_keys.h"
 #include "math/gamma.h"
 #include "math/real_functions.h"
 
@@ -29,7 +30,7 @@ struct DigitRoute {
 };
 
 const DigitRoute kDigitRoutes[10] = {
-    {[](MachineState& m) { OneOperand(m, Factorial); }, UnavailableFunction},  // 0: x!, x-bar
+    {[](MachineState& m) { OneOperand(m, Factorial); }, MeansKey},
     {[](MachineState& m) { ConversionOperand(m, PolarToRectangular); },
      [](MachineState& m) { ConversionOperand(m, RectangularToPolar); }},
     {[](MachineState& m) { OneOperand(m, ToHoursMinutesSeconds); },

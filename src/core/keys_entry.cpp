@@ -8,6 +8,7 @@
 #include "core/special_keys.h"
 #include "core/stack.h"
 #include "core/state.h"
+#include "core/statistics_keys.h"
 #include "math/random_numbers.h"
 #include "math/real_functions.h"
 #include "shell/clipboard.h"
@@ -81,8 +82,10 @@ void RecallRandomKey(MachineState& m) {
 
 void DotKey(MachineState& m) {
   const int state = m.Mode.PrefixState;
-  if (IsFState(state) || state == kPrefixG || state == kPrefixStoG) {
-    UnavailableFunction(m);  // statistics: y-hat,r and s
+  if (IsFState(state)) {
+    EstimateKey(m);
+  } else if (state == kPrefixG || state == kPrefixStoG) {
+    StandardDeviationsKey(m);
   } else if (state == kPrefixRclG) {
     SpecialKeystroke(m, SpecialKey::Dot);
   } else if (state == kPrefixExponent) {
