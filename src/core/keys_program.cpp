@@ -9,6 +9,7 @@
 #include "core/stack.h"
 #include "core/state.h"
 #include "core/statistics_keys.h"
+#include "math/normal_distribution.h"
 #include "math/real_functions.h"
 #include "program/program_memory.h"
 
@@ -202,8 +203,11 @@ void GKey(MachineState& m) {
   }
 }
 
+// The key is not programmable: program mode records no step for it, so this
+// handler never runs from a program.
 void NormalDistributionKey(MachineState& m) {
-  UnavailableFunction(m);  // the normal distribution and its inverse
+  const bool inverse = IsGState(m.Mode.PrefixState);
+  OneOperand(m, inverse ? NormalQuantile : NormalCdf);
 }
 
 void MemoryWindowKey(MachineState& m) {
