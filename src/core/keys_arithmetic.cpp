@@ -47,8 +47,8 @@ bool RegisterArithmeticPrefix(MachineState& m, int offset) {
 // partitioned and the complex form of a complex matrix (ToPartitionedForm,
 // ToComplexForm), which belong to the matrix operations and are not in this
 // build yet.
-void ComplexMatrixTransformKey(MachineState& m, bool toComplexForm) {
-  (void)toComplexForm;  // g Cy,x: ToComplexForm, f Py,x: ToPartitionedForm
+// toComplexForm: g Cy,x (ToComplexForm), else f Py,x (ToPartitionedForm).
+void ComplexMatrixTransformKey(MachineState& m, bool /*toComplexForm*/) {
   UnavailableFunction(m);
 }
 

@@ -10,15 +10,14 @@ namespace quillix {
 namespace {
 
 // Φ: the rational approximation P/Q below 7.071, highest power first.
-constexpr double kCdfNumerator[7] = {
-    0.03526249659989109, 0.7003830644436881, 6.37396220353165, 33.912866078383,
-    112.0792914978709,   221.2135961699311,  220.2068679123761};
-constexpr double kCdfDenominator[8] = {0.08838834764831845, 1.755667163182642,
-                                       16.06417757920695,   86.78073220294608,
-                                       296.5642487796737,   637.3336333788311,
+constexpr double kCdfNumerator[7] = {0.03526249659989109, 0.7003830644436881, 6.37396220353165,
+                                     33.912866078383,     112.0792914978709,  221.2135961699311,
+                                     220.2068679123761};
+constexpr double kCdfDenominator[8] = {0.08838834764831845, 1.755667163182642, 16.06417757920695,
+                                       86.78073220294608,   296.5642487796737, 637.3336333788311,
                                        793.8265125199484,   440.4137358247522};
 constexpr double kCdfSaturation = 37.0;
-constexpr double kCdfContinuedFractionFrom = 7.071; // as given, not 7.0710678
+constexpr double kCdfContinuedFractionFrom = 7.071;  // as given, not 7.0710678
 constexpr double kContinuedFractionStart = 0.65;
 constexpr double kInverseSqrtTwoPi = 0.3989422804014326;
 
@@ -50,7 +49,7 @@ constexpr double kF[7] = {5.99832206555887937690e-1, 1.36929880922735805310e-1,
                           2.04426310338993978564e-15};
 constexpr double kHalf = 0.5;
 constexpr double kCentralLimit = 0.425;
-constexpr double kCentralSquare = 0.180625; // 0.425²
+constexpr double kCentralSquare = 0.180625;  // 0.425²
 constexpr double kIntermediateShift = 1.6;
 constexpr double kTailLimit = 5.0;
 
@@ -58,34 +57,29 @@ constexpr double kTailLimit = 5.0;
 // evaluates it.
 double Numerator(const double (&c)[8], double r) {
   double sum = c[7];
-  for (int i = 6; i >= 0; --i)
-    sum = sum * r + c[i];
+  for (int i = 6; i >= 0; --i) sum = sum * r + c[i];
   return sum;
 }
 
 // 1 + d1·r + ... + d7·r⁷.
 double Denominator(const double (&d)[7], double r) {
   double sum = d[6];
-  for (int i = 5; i >= 0; --i)
-    sum = sum * r + d[i];
+  for (int i = 5; i >= 0; --i) sum = sum * r + d[i];
   return sum * r + 1.0;
 }
 
-} // namespace
+}  // namespace
 
 double LowerTailProbability(double x) {
   const double y = std::fabs(x);
-  if (y > kCdfSaturation)
-    return x > 0.0 ? 1.0 : 0.0;
+  if (y > kCdfSaturation) return x > 0.0 ? 1.0 : 0.0;
   const double e = std::exp((y * y) * -0.5);
   double t = 0.0;
   if (y < kCdfContinuedFractionFrom) {
     double p = kCdfNumerator[0];
-    for (int i = 1; i < 7; ++i)
-      p = p * y + kCdfNumerator[i];
+    for (int i = 1; i < 7; ++i) p = p * y + kCdfNumerator[i];
     double q = kCdfDenominator[0];
-    for (int i = 1; i < 8; ++i)
-      q = q * y + kCdfDenominator[i];
+    for (int i = 1; i < 8; ++i) q = q * y + kCdfDenominator[i];
     t = (p * e) / q;
   } else {
     double g = y + kContinuedFractionStart;
@@ -100,16 +94,14 @@ double LowerTailProbability(double x) {
 
 double PercentagePoint(double p) {
   constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
-  if (p > 1.0)
-    return kNoValue;
+  if (p > 1.0) return kNoValue;
   const double q = p - kHalf;
   if (std::fabs(q) <= kCentralLimit) {
     const double r = kCentralSquare - q * q;
     return q * Numerator(kA, r) / Denominator(kB, r);
   }
   double r = q < 0.0 ? p : 1.0 - p;
-  if (r <= 0.0)
-    return kNoValue;
+  if (r <= 0.0) return kNoValue;
   r = std::sqrt(-std::log(r));
   double v = 0.0;
   if (r <= kTailLimit) {
@@ -122,23 +114,26 @@ double PercentagePoint(double p) {
   return q < 0.0 ? -v : v;
 }
 
-MathResult NormalCdf(const MathContext &, Value x) {
-  if (IsDescriptor(x))
-    return Failure(kErrorDescriptor);
+MathResult NormalCdf(const MathContext&, Value x) {
+  if (IsDescriptor(x)) return Failure(kErrorDescriptor);
   return RealResult(LowerTailProbability(x.re), x.im);
 }
 
-MathResult NormalQuantile(const MathContext &, Value x) {
-  if (IsDescriptor(x))
-    return Failure(kErrorDescriptor);
+MathResult NormalQuantile(const MathContext&, Value x) {
+  if (IsDescriptor(x)) return Failure(kErrorDescriptor);
   const double v = PercentagePoint(x.re);
-  if (std::isnan(v))
-    return Failure(kErrorMath);
+  if (std::isnan(v)) return Failure(kErrorMath);
   return RealResult(v, x.im);
 }
 
-QuantileCoefficients CentralCoefficients() { return {kA, kB}; }
-QuantileCoefficients IntermediateCoefficients() { return {kC, kD}; }
-QuantileCoefficients FarTailCoefficients() { return {kE, kF}; }
+QuantileCoefficients CentralCoefficients() {
+  return {kA, kB};
+}
+QuantileCoefficients IntermediateCoefficients() {
+  return {kC, kD};
+}
+QuantileCoefficients FarTailCoefficients() {
+  return {kE, kF};
+}
 
-} // namespace quillix
+}  // namespace quillix

@@ -10,10 +10,9 @@
 namespace quillix {
 namespace {
 
-bool AnySumDescriptor(const StatRegisters &sums) {
-  for (const Value &v : sums) {
-    if (IsDescriptor(v))
-      return true;
+bool AnySumDescriptor(const StatRegisters& sums) {
+  for (const Value& v : sums) {
+    if (IsDescriptor(v)) return true;
   }
   return false;
 }
@@ -23,9 +22,8 @@ struct Sums {
   double n, x, x2, y, y2, xy;
 };
 
-Sums RealParts(const StatRegisters &s) {
-  return {s[kSumN].re, s[kSumX].re,  s[kSumX2].re,
-          s[kSumY].re, s[kSumY2].re, s[kSumXY].re};
+Sums RealParts(const StatRegisters& s) {
+  return {s[kSumN].re, s[kSumX].re, s[kSumX2].re, s[kSumY].re, s[kSumY2].re, s[kSumXY].re};
 }
 
 // The three derived quantities of the evaluations.
@@ -33,14 +31,12 @@ struct Spreads {
   double m, n, p;
 };
 
-Spreads SpreadsOf(const Sums &s) {
-  return {RoundedDifference(s.n * s.x2, s.x * s.x),
-          RoundedDifference(s.n * s.y2, s.y * s.y),
+Spreads SpreadsOf(const Sums& s) {
+  return {RoundedDifference(s.n * s.x2, s.x * s.x), RoundedDifference(s.n * s.y2, s.y * s.y),
           RoundedDifference(s.n * s.xy, s.y * s.x)};
 }
 
-SumsResult ChangeSums(const StatRegisters &sums, Value yValue, Value xValue,
-                      bool add) {
+SumsResult ChangeSums(const StatRegisters& sums, Value yValue, Value xValue, bool add) {
   SumsResult r;
   if (AnyDescriptor(yValue, xValue) || AnySumDescriptor(sums)) {
     r.status = kErrorDescriptor;
@@ -50,7 +46,7 @@ SumsResult ChangeSums(const StatRegisters &sums, Value yValue, Value xValue,
   const double x = xValue.re;
   const double y = yValue.re;
   const Sums s = RealParts(sums);
-  bool &o = r.overflow;
+  bool& o = r.overflow;
   if (add) {
     r.sums[kSumN].re = RoundToTenDigits(s.n + 1.0, o);
     r.sums[kSumX].re = RoundToTenDigits(s.x + x, o);
@@ -77,61 +73,51 @@ MathResult PairResult(double forX, double forY) {
   return r;
 }
 
-} // namespace
+}  // namespace
 
-SumsResult AccumulatePair(const StatRegisters &sums, Value y, Value x) {
+SumsResult AccumulatePair(const StatRegisters& sums, Value y, Value x) {
   return ChangeSums(sums, y, x, true);
 }
 
-SumsResult RemovePair(const StatRegisters &sums, Value y, Value x) {
+SumsResult RemovePair(const StatRegisters& sums, Value y, Value x) {
   return ChangeSums(sums, y, x, false);
 }
 
-MathResult Means(const StatRegisters &sums) {
-  if (AnySumDescriptor(sums))
-    return Failure(kErrorDescriptor);
+MathResult Means(const StatRegisters& sums) {
+  if (AnySumDescriptor(sums)) return Failure(kErrorDescriptor);
   const Sums s = RealParts(sums);
-  if (s.n == 0.0)
-    return Failure(kErrorStatistics);
+  if (s.n == 0.0) return Failure(kErrorStatistics);
   return PairResult(s.x / s.n, s.y / s.n);
 }
 
-MathResult StandardDeviations(const StatRegisters &sums) {
-  if (AnySumDescriptor(sums))
-    return Failure(kErrorDescriptor);
+MathResult StandardDeviations(const StatRegisters& sums) {
+  if (AnySumDescriptor(sums)) return Failure(kErrorDescriptor);
   const Sums s = RealParts(sums);
   const Spreads d = SpreadsOf(s);
-  if (!(s.n > 1.0) || d.m < 0.0 || d.n < 0.0)
-    return Failure(kErrorStatistics);
+  if (!(s.n > 1.0) || d.m < 0.0 || d.n < 0.0) return Failure(kErrorStatistics);
   return PairResult(std::sqrt(((1.0 / s.n) * d.m) / (s.n - 1.0)),
                     std::sqrt(((1.0 / s.n) * d.n) / (s.n - 1.0)));
 }
 
-MathResult LinearRegression(const StatRegisters &sums) {
-  if (AnySumDescriptor(sums))
-    return Failure(kErrorDescriptor);
+MathResult LinearRegression(const StatRegisters& sums) {
+  if (AnySumDescriptor(sums)) return Failure(kErrorDescriptor);
   const Sums s = RealParts(sums);
-  const Spreads d = SpreadsOf(s); // N is formed but not used
-  if (!(s.n > 1.0) || d.m == 0.0)
-    return Failure(kErrorStatistics);
+  const Spreads d = SpreadsOf(s);  // N is formed but not used
+  if (!(s.n > 1.0) || d.m == 0.0) return Failure(kErrorStatistics);
   const double slope = d.p / d.m;
-  const double intercept =
-      RoundedDifference(s.y * d.m, s.x * d.p) / (d.m * s.n);
+  const double intercept = RoundedDifference(s.y * d.m, s.x * d.p) / (d.m * s.n);
   return PairResult(intercept, slope);
 }
 
-MathResult EstimateAndCorrelation(const StatRegisters &sums, Value x) {
-  if (IsDescriptor(x) || AnySumDescriptor(sums))
-    return Failure(kErrorDescriptor);
+MathResult EstimateAndCorrelation(const StatRegisters& sums, Value x) {
+  if (IsDescriptor(x) || AnySumDescriptor(sums)) return Failure(kErrorDescriptor);
   const Sums s = RealParts(sums);
   const Spreads d = SpreadsOf(s);
-  if (!(s.n > 1.0) || d.m * s.n == 0.0 || !(d.n * d.m > 0.0))
-    return Failure(kErrorStatistics);
+  if (!(s.n > 1.0) || d.m * s.n == 0.0 || !(d.n * d.m > 0.0)) return Failure(kErrorStatistics);
   const double estimate =
-      RoundedDifference(RoundedSum(s.y * d.m, (x.re * d.p) * s.n), s.x * d.p) /
-      (d.m * s.n);
+      RoundedDifference(RoundedSum(s.y * d.m, (x.re * d.p) * s.n), s.x * d.p) / (d.m * s.n);
   const double correlation = d.p / std::sqrt(d.n * d.m);
   return PairResult(estimate, correlation);
 }
 
-} // namespace quillix
+}  // namespace quillix

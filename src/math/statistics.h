@@ -21,18 +21,18 @@ struct SumsResult {
   StatRegisters sums{};
   bool overflow = false;
 };
-SumsResult AccumulatePair(const StatRegisters &sums, Value y, Value x);
-SumsResult RemovePair(const StatRegisters &sums, Value y, Value x);
+SumsResult AccumulatePair(const StatRegisters& sums, Value y, Value x);
+SumsResult RemovePair(const StatRegisters& sums, Value y, Value x);
 
 // The evaluations answer two numbers: `x` goes to X and `y` to Y.
 // x-bar: x the mean of x, y the mean of y; status 2 when n = 0.
-MathResult Means(const StatRegisters &sums);
+MathResult Means(const StatRegisters& sums);
 // s: x the deviation of x, y that of y; status 2 unless n > 1, M >= 0, N >= 0.
-MathResult StandardDeviations(const StatRegisters &sums);
+MathResult StandardDeviations(const StatRegisters& sums);
 // L.R.: x the y-intercept, y the slope; status 2 unless n > 1 and M != 0.
-MathResult LinearRegression(const StatRegisters &sums);
+MathResult LinearRegression(const StatRegisters& sums);
 // ŷ,r for x = X.re: x the estimate ŷ, y the correlation r; status 2 unless
 // n > 1, M·n != 0 and N·M > 0.
-MathResult EstimateAndCorrelation(const StatRegisters &sums, Value x);
+MathResult EstimateAndCorrelation(const StatRegisters& sums, Value x);
 
-} // namespace quillix
+}  // namespace quillix
