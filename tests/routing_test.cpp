@@ -54,18 +54,20 @@ TEST_F(RoutingFunctions, DigitKeys) {
       {"3 ENTER 4 g 1", 5, 36.86989765},
       {"3 ENTER 4 RCL g 1", 5, 36.86989765},
       {"3 ENTER 15 RCL g 1", 15, 3},
-      {"5 f 0", 5, 0},
-      {"5 g 0", 5, 0},
-      {"5 RCL g 0", 5, 0},
+      {"5 f 0", 120, 0},
+      {"4 ENTER 2 S+ g 0", 2, 4},
+      {"4 ENTER 2 S+ RCL g 0", 2, 4},
+      {"4 ENTER 2 S+ STO g 0", 2, 4},
   };
   Check(cases);
 }
 
 TEST_F(RoutingFunctions, NumberEntryKeys) {
   const Route cases[] = {
-      {"5 f .", 5, 0},
-      {"5 g .", 5, 0},
-      {"5 STO g .", 5, 0},
+      {"4 ENTER 2 S+ 8 ENTER 4 S+ 3 f .", 6, 1},
+      {"4 ENTER 2 S+ 8 ENTER 4 S+ 3 RCL f .", 6, 1},
+      {"4 ENTER 2 S+ 8 ENTER 4 S+ g .", 1.414213562, 2.828427125},
+      {"4 ENTER 2 S+ 8 ENTER 4 S+ STO g .", 1.414213562, 2.828427125},
       {"5 CHS g CHS", 5, 0},
       {"5 CHS STO g CHS", 5, 0},
       {"5 RCL g CHS", 5, 0},
@@ -76,8 +78,10 @@ TEST_F(RoutingFunctions, NumberEntryKeys) {
       {"5 ENTER 3 f <-", 0, 5},
       {"5 ENTER 3 RCL <-", 0, 5},
       {"5 ENTER 3 GTO <-", 0, 5},
-      {"5 f ENTER", 5, 0},
-      {"5 RCL ENTER", 5, 0},
+      {"5 f ENTER", 0.4159993569, 5},  // the first RAN# from seed 1
+      {"5 RCL ENTER", 0, 0},           // RCL RAN# overwrites X
+      {"5 RCL f ENTER", 0, 0},
+      {"5 STO ENTER", 5, 0},  // STO RAN# leaves X
       {"5 STO f ENTER", 5, 0},
       {"5 GTO ENTER", 5, 5},
       {"5 f 7 ENTER", 5, 5},
@@ -90,8 +94,8 @@ TEST_F(RoutingFunctions, ArithmeticKeys) {
       {"6 ENTER 3 RCL f *", 18, 0}, {"6 ENTER 3 STO f *", 18, 0}, {"6 ENTER 3 STO g *", 18, 0},
       {"6 ENTER 3 f 7 *", 18, 0},   {"6 ENTER 3 GTO +", 9, 0},    {"6 ENTER 3 GSB -", 3, 0},
       {"6 ENTER 3 f SIN /", 2, 0},  {"6 ENTER 3 g *", 3, 6},      {"6 ENTER 3 g /", 3, 6},
-      {"6 ENTER 3 STO g /", 3, 6},  {"6 ENTER 3 f +", 3, 6},      {"6 ENTER 3 RCL f +", 3, 6},
-      {"6 ENTER 3 g +", 3, 6},      {"6 ENTER 3 STO g +", 3, 6},
+      {"6 ENTER 3 STO g /", 3, 6},  {"6 ENTER 3 f +", 120, 0},    {"6 ENTER 3 RCL f +", 120, 0},
+      {"6 ENTER 3 g +", 20, 0},     {"6 ENTER 3 STO g +", 20, 0}, {"6 ENTER 3 STO f +", 120, 0},
   };
   Check(cases);
 }
@@ -159,12 +163,18 @@ TEST_F(RoutingFunctions, StackAndProgramKeys) {
       {"5 R/S", 5, 0},
       {"5 f R/S", 5, 0},
       {"5 g R/S", 5, 0},
-      {"5 @10,0", 5, 0},
-      {"5 g @10,0", 5, 0},
-      {"5 S+", 5, 0},
-      {"5 f S+", 5, 0},
-      {"5 g S+", 5, 0},
-      {"5 RCL S+", 5, 0},
+      {"5 @10,0", 0.9999997133, 0},
+      {".975 g @10,0", 1.959963985, 0},
+      {".975 RCL g @10,0", 1.959963985, 0},
+      {".975 STO g @10,0", 1.959963985, 0},
+      {".975 f @10,0", 0.83521987, 0},
+      {"5 S+", 1, 0},
+      {"5 STO S+", 1, 0},
+      {"2 ENTER 1 S+ 4 ENTER 2 S+ f S+", 0, 2},
+      {"2 ENTER 1 S+ 4 ENTER 2 S+ RCL f S+", 0, 2},
+      {"5 g S+", -1, 0},
+      {"5 RCL g S+", -1, 0},
+      {"3 ENTER 2 S+ 5 RCL S+", 2, 3},
   };
   Check(cases);
 }

@@ -10,6 +10,7 @@
 #include "core/prefix.h"
 #include "core/special_keys.h"
 #include "core/state.h"
+#include "math/gamma.h"
 #include "program/flow_control.h"
 
 namespace quillix {
@@ -44,6 +45,11 @@ bool RegisterArithmeticPrefix(MachineState& m, int offset) {
   }
 }
 
+// A descriptor in X turns f Py,x and g Cy,x into the transforms between the
+// partitioned and the complex form of a complex matrix (ToPartitionedForm,
+// ToComplexForm), which belong to the matrix operations and are not in this
+// build yet.
+// toComplexForm: g Cy,x (ToComplexForm), else f Py,x (ToPartitionedForm).
 constexpr int kAddOffset = 0;
 constexpr int kSubtractOffset = 1;
 constexpr int kMultiplyOffset = 2;
@@ -97,8 +103,11 @@ void AddKey(MachineState& m) {
   if (RegisterArithmeticPrefix(m, kAddOffset)) return;
   const int state = m.Mode.PrefixState;
   if (IsFState(state) || state == kPrefixG || state == kPrefixStoG) {
-    if (FormTransformKey(m, IsFState(state))) return;
-    UnavailableFunction(m);  // permutations and combinations
+    // A descriptor in X changes the matrix's form; numbers count.
+    const bool permutations = IsFState(state);
+    if (!FormTransformKey(m, permutations)) {
+      TwoOperand(m, permutations ? Permutations : Combinations);
+    }
   } else if (state == kPrefixRclG) {
     SpecialKeystroke(m, SpecialKey::Plus);
   } else {

@@ -9,6 +9,8 @@
 #include "core/operands.h"
 #include "core/prefix.h"
 #include "core/state.h"
+#include "core/statistics_keys.h"
+#include "math/gamma.h"
 #include "math/real_functions.h"
 
 namespace quillix {
@@ -29,7 +31,7 @@ struct DigitRoute {
 };
 
 const DigitRoute kDigitRoutes[10] = {
-    {UnavailableFunction, UnavailableFunction},  // 0: x!, x-bar
+    {[](MachineState& m) { OneOperand(m, Factorial); }, MeansKey},
     {[](MachineState& m) { ConversionOperand(m, PolarToRectangular); },
      [](MachineState& m) { ConversionOperand(m, RectangularToPolar); }},
     {[](MachineState& m) { OneOperand(m, ToHoursMinutesSeconds); },

@@ -8,6 +8,8 @@
 #include "core/special_keys.h"
 #include "core/stack.h"
 #include "core/state.h"
+#include "core/statistics_keys.h"
+#include "math/random_numbers.h"
 #include "math/real_functions.h"
 #include "shell/clipboard.h"
 
@@ -43,12 +45,47 @@ void StoreResult(MachineState& m) {
   ShowXAndFinish(m, kLiftEnable);
 }
 
+// RAN#: a new number lifted into X, and a copy kept for RCL RAN#.
+void RandomNumberKey(MachineState& m) {
+  TerminateEntry(m);
+  LiftStack(m);
+  m.X = MakeNumber(NextRandom(m.Work.RandomState));
+  m.Work.RandomRecall = m.X;
+  ShowXAndFinish(m, kLiftEnable);
+}
+
+// STO RAN#: X stays; the generator restarts from the seed X names.
+void StoreRandomSeedKey(MachineState& m) {
+  TerminateEntry(m);
+  const RandomSeed seed = SeedFromValue(m.X);
+  if (seed.status != kStatusOk) {
+    ShowMessage(m, seed.status, true);
+    return;
+  }
+  Reseed(m.Work.RandomState, seed.seed);
+  Value& recall = m.Work.RandomRecall;
+  recall.re = seed.recall;
+  recall.im = 0.0;
+  recall.tag = kTagNumber;  // `reserved` is left alone
+  ShowXAndFinish(m, kLiftEnable);
+}
+
+// RCL RAN#: overwrites X without a lift; X's imaginary part stays.
+void RecallRandomKey(MachineState& m) {
+  TerminateEntry(m);
+  m.X.re = m.Work.RandomRecall.re;
+  m.X.tag = m.Work.RandomRecall.tag;
+  ShowXAndFinish(m, kLiftEnable);
+}
+
 }  // namespace
 
 void DotKey(MachineState& m) {
   const int state = m.Mode.PrefixState;
-  if (IsFState(state) || state == kPrefixG || state == kPrefixStoG) {
-    UnavailableFunction(m);  // statistics: y-hat,r and s
+  if (IsFState(state)) {
+    EstimateKey(m);
+  } else if (state == kPrefixG || state == kPrefixStoG) {
+    StandardDeviationsKey(m);
   } else if (state == kPrefixRclG) {
     SpecialKeystroke(m, SpecialKey::Dot);
   } else if (state == kPrefixExponent) {
@@ -160,8 +197,12 @@ void EnterCellKey(MachineState& m) {
     LastXKey(m);
   } else if (state == kNoPrefix || state >= kPrefixExponent) {
     EnterKey(m);
+  } else if (state == kPrefixF) {
+    RandomNumberKey(m);
+  } else if (state == kPrefixRcl || state == kPrefixRclF) {
+    RecallRandomKey(m);
   } else {
-    UnavailableFunction(m);  // RAN#, RCL RAN# and STO RAN#
+    StoreRandomSeedKey(m);  // STO, STO f
   }
 }
 

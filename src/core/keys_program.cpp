@@ -8,6 +8,8 @@
 #include "core/special_keys.h"
 #include "core/stack.h"
 #include "core/state.h"
+#include "core/statistics_keys.h"
+#include "math/normal_distribution.h"
 #include "math/real_functions.h"
 #include "program/execution.h"
 #include "program/flow_control.h"
@@ -18,9 +20,6 @@ namespace quillix {
 namespace {
 
 constexpr int kHoldMilliseconds = 1000;
-// R2-R7 hold the statistics sums.
-constexpr int kFirstSumRegister = 2;
-constexpr int kLastSumRegister = 7;
 
 void ClearRegistersKey(MachineState& m) {
   ClearRegisters(m);
@@ -30,13 +29,6 @@ void ClearRegistersKey(MachineState& m) {
 void ClearProgramKey(MachineState& m) {
   GoToLine(m, 0);  // the program itself stays
   ShowXAndFinish(m, kLiftEnable);
-}
-
-void ClearSumsKey(MachineState& m) {
-  TerminateEntry(m);
-  for (int r = kFirstSumRegister; r <= kLastSumRegister; ++r) m.Registers[r] = Value{};
-  ClearStack(m);
-  ShowXAndFinish(m, kLiftUnchanged);
 }
 
 void ToggleUserKey(MachineState& m) {
@@ -53,7 +45,16 @@ bool MemoryWindowAvailable(const MachineState& m) {
 }  // namespace
 
 void SigmaPlusKey(MachineState& m) {
-  UnavailableFunction(m);  // statistics: Σ+, Σ-, L.R. and RCL Σ+
+  const int state = m.Mode.PrefixState;
+  if (IsFState(state)) {
+    LinearRegressionKey(m);
+  } else if (IsGState(state)) {
+    RemoveKey(m);
+  } else if (state == kPrefixRcl) {
+    RecallSumsKey(m);
+  } else {
+    AccumulateKey(m);  // also after STO and in every other state
+  }
 }
 
 void ExchangeKey(MachineState& m) {
@@ -200,8 +201,11 @@ void GKey(MachineState& m) {
   }
 }
 
+// The key is not programmable: program mode records no step for it, so this
+// handler never runs from a program.
 void NormalDistributionKey(MachineState& m) {
-  UnavailableFunction(m);  // the normal distribution and its inverse
+  const bool inverse = IsGState(m.Mode.PrefixState);
+  OneOperand(m, inverse ? NormalQuantile : NormalCdf);
 }
 
 void MemoryWindowKey(MachineState& m) {

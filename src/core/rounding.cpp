@@ -102,6 +102,9 @@ namespace {
 
 double RoundedResult(double a, double b, double v) {
   if (v == 0.0) return 0.0;
+  // An infinite or NaN sum has no digits to clean; the caller's
+  // RoundToTenDigits clamps it (and the exponent below would not fit an int).
+  if (!std::isfinite(v)) return v;
   const double larger = std::fmax(std::fabs(a), std::fabs(b));
   const int e = static_cast<int>(std::trunc(std::log10(larger)));
   const int g = static_cast<int>(std::trunc(std::log10(std::fabs(v))));

@@ -29,7 +29,7 @@ void ResetWorking(MachineState& m) {
   w.DotFlag = 0;
   w.ExponentEntry = 0;
   w.LayoutType = 0;
-  w.RandomState = 0;
+  w.RandomState.seed = 0;  // the table stays; the next RAN# starts from seed 1
   w.ScreenState = 0;
   w.ProgramMode = false;
   w.ProgramRunning = false;

@@ -9,6 +9,7 @@
 #include "core/platform.h"
 #include "core/status.h"
 #include "core/value.h"
+#include "math/random_numbers.h"
 #include "matrix/matrix_block.h"
 #include "program/evaluation_state.h"
 #include "program/program_memory.h"
@@ -109,8 +110,8 @@ struct WorkingState {
   std::unique_lock<std::mutex>* WorkerLock = nullptr;
   std::atomic<bool> SolveActive{false};
   std::atomic<bool> IntegrateActive{false};
-  std::uint64_t RandomState = 0;
-  Value RandomRecall;
+  RandomGenerator RandomState;  // RAN#
+  Value RandomRecall;           // what RCL RAN# returns
 };
 
 // The key dispatcher's memory from press to release.
