@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -13,11 +14,14 @@
 #include "core/dispatch.h"
 #include "core/machine.h"
 #include "core/state.h"
+#include "core/statefile.h"
+#include "shell/data_directory.h"
 #include "shell/face_geometry.h"
 #include "shell/sdl/face_painter.h"
 #include "shell/sdl/keyboard_shortcuts.h"
 #include "shell/sdl/sdl_platform.h"
 #include "shell/sdl/text_painter.h"
+#include "shell/state_file_messages.h"
 
 namespace quillix {
 namespace {
@@ -114,9 +118,38 @@ class CalculatorWindow {
         painter_(renderer, text_),
         transform_(TransformFor(window)) {
     StartWithDefaults(machine_);
+    StartFromStateFile();
   }
 
   void Run() {
+    HandleEvents();
+    SaveStateFile();
+  }
+
+ private:
+  // The calculator starts where it was left; without a data directory it
+  // runs from its defaults and keeps nothing.
+  void StartFromStateFile() {
+    std::string error;
+    std::optional<std::filesystem::path> file = StateFilePath(error);
+    if (!file) {
+      std::cerr << "quillix: " << error << "; nothing will be kept\n";
+      return;
+    }
+    const StartUpReport report = StartUp(machine_, *file);
+    ReportStartUp(report, file->string(), std::cerr);
+    if (report.fileInUse) stateFile_ = std::move(file);
+  }
+
+  void SaveStateFile() {
+    if (!stateFile_) return;
+    std::string error;
+    if (!SaveOnExit(machine_, *stateFile_, &error)) {
+      ReportExitSaveFailure(stateFile_->string(), error, std::cerr);
+    }
+  }
+
+  void HandleEvents() {
     while (!platform_.ExitRequested()) {
       if (platform_.TakeRedrawRequest() || repaint_) Paint();
       SDL_Event event;
@@ -128,7 +161,6 @@ class CalculatorWindow {
     }
   }
 
- private:
   void Handle(const SDL_Event& event) {
     switch (event.type) {
       case SDL_QUIT:
@@ -213,6 +245,7 @@ class CalculatorWindow {
   FaceTransform transform_;
   PressSource source_ = PressSource::None;
   SDL_Scancode pressedKey_ = SDL_SCANCODE_UNKNOWN;
+  std::optional<std::filesystem::path> stateFile_;
   bool repaint_ = true;
   bool closed_ = false;
 };
