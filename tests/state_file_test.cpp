@@ -1,6 +1,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <cmath>
 #include <cstring>
 #include <variant>
 
@@ -271,6 +272,18 @@ TEST_F(StateFileTest, EveryUnusableFieldStartsFromTheDefaults) {
       {"names no matrix", {{Register(5) + 16, std::int32_t{1}}, {Register(5), 5.0}}},
       {"names no matrix", {{StackLevel(4) + 16, std::int32_t{1}}, {StackLevel(4), 2.5}}},
       {"names no matrix", {{Register(66) + 16, std::int32_t{1}}, {Register(66), -1.0}}},
+      {"stack level X is not a finite", {{StackLevel(3), std::nan("")}}},
+      {"register 66 is not a finite", {{Register(66), -HUGE_VAL}}},
+      {"register 7 is not a finite", {{Register(7) + 8, HUGE_VAL}}},
+      {"matrix E element 5",
+       {{Matrix(4) + 552, std::int32_t{2}},
+        {Matrix(4) + 556, std::int32_t{3}},
+        {Matrix(4) + 40, std::nan("")}}},
+      {"matrix A parity",
+       {{Matrix(0) + 552, std::int32_t{1}},
+        {Matrix(0) + 556, std::int32_t{1}},
+        {Matrix(0) + 560, std::int32_t{1}},
+        {Matrix(0) + 544, std::nan("")}}},
       {"matrix A rows", {{Matrix(0) + 552, std::int32_t{65}}}},
       {"matrix C columns", {{Matrix(2) + 556, std::int32_t{-1}}}},
       {"more than 64 elements",
@@ -310,13 +323,17 @@ TEST_F(StateFileTest, TheSoundGroundOfTheCorruptedFilesLoads) {
 }
 
 TEST_F(StateFileTest, FieldsOutsideTheirRangeButNeverUsedAsIndicesStay) {
-  // Stale return lines above the depth, a spare matrix word, a non-square
-  // matrix's stale pivots and the reserved words are not checked.
+  // Stale return lines above the depth, the spare word, pivots and parity of a
+  // matrix that is not decomposed, elements beyond its size and the reserved
+  // words are not checked.
   std::vector<std::uint8_t> bytes = SoundImage();
   for (const Patch& p : std::vector<Patch>{{ModeWord(19), std::int32_t{900}},
                                            {ModeWord(7), std::int32_t{-5}},
+                                           {ModeWord(36), std::nan("")},
                                            {ModeWord(43), std::int32_t{123}},
+                                           {Matrix(0) + 80, HUGE_VAL},
                                            {Matrix(0) + 512, std::int32_t{-7}},
+                                           {Matrix(0) + 544, std::nan("")},
                                            {Matrix(0) + 564, std::int32_t{-1}}}) {
     Apply(bytes, p);
   }

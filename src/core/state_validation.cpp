@@ -59,8 +59,16 @@ std::string ModeFault(const ModeBlock& b) {
   return {};
 }
 
+// The calculator never stores NaN or an infinity (ten-digit rounding clamps
+// them), and the display and the indirect index turn numbers into ints, which
+// such a value would break.
+bool Finite(double d) {
+  return std::isfinite(d);
+}
+
 // A descriptor's re selects one of the five matrices.
 std::string ValueFault(const Value& v, const std::string& name) {
+  if (!Finite(v.re) || !Finite(v.im)) return name + " is not a finite number";
   if (!InRange(v.tag, kTagNumber, kTagMatrix)) return Describe("the tag of " + name, v.tag);
   const bool matrixIndex = v.re >= 0 && v.re < kMatrixCount && v.re == std::trunc(v.re);
   if (v.tag == kTagMatrix && !matrixIndex) {
@@ -89,8 +97,14 @@ std::string MatrixFault(const MatrixBlock& block, char letter) {
     return name + " is " + std::to_string(block.rows) + " x " + std::to_string(block.cols) +
            ", more than 64 elements";
   }
+  for (int i = 0; i < block.rows * block.cols; ++i) {
+    if (!Finite(block.elements[i])) {
+      return name + " element " + std::to_string(i) + " is not a finite number";
+    }
+  }
   if (!InRange(block.decomposed, 0, 1)) return Describe(name + " decomposed", block.decomposed);
   if (block.decomposed == 0) return {};
+  if (!Finite(block.parity)) return name + " parity is not a finite number";
   // LU factors are square, so at most 8 x 8, and their pivots are row
   // numbers within them.
   const int order = block.rows;
