@@ -2,7 +2,9 @@
 # Installs the Debian packages the build needs, only those that are missing.
 set -eu
 
-PACKAGES="cmake g++ make pkg-config libgtest-dev libbenchmark-dev libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core"
+# clang and its runtime libraries (libFuzzer, the sanitizers) build the fuzz
+# targets.
+PACKAGES="cmake g++ make pkg-config libgtest-dev libbenchmark-dev libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core clang libclang-rt-14-dev"
 
 missing=""
 for p in $PACKAGES; do

@@ -10,6 +10,7 @@
 
 #include "calculator_fixture.h"
 #include "shell/batch/key_tokens.h"
+#include "temporary_directory.h"
 
 namespace quillix {
 namespace {
@@ -26,12 +27,14 @@ std::string ShellQuoted(const std::string& s) {
   return out + "'";
 }
 
-ProcessResult RunQuillix(const std::vector<std::string>& args) {
+// `environment` is a prefix of NAME=VALUE words for the command.
+ProcessResult RunQuillix(const std::vector<std::string>& args,
+                         const std::string& environment = "") {
   // Tests run in parallel processes: each needs its own file.
   static int runs = 0;
   const std::string errFile = ::testing::TempDir() + "quillix_stderr_" + std::to_string(getpid()) +
                               "_" + std::to_string(++runs) + ".txt";
-  std::string command = QUILLIX_BINARY;
+  std::string command = environment + QUILLIX_BINARY;
   for (const std::string& a : args) command += " " + ShellQuoted(a);
   command += " 2>" + errFile;
   ProcessResult r;
@@ -83,7 +86,7 @@ TEST(BatchCli, BadInputRunsNothingAndNamesTheToken) {
       {{"--json"}, "needs --keys"},
       {{"--keys", "1", "--frobnicate"}, "unknown option '--frobnicate'"},
       {{"--keys", "1", "--timeout", "soon"}, "--timeout"},
-      {{"--keys", "1", "--state", "x.bin"}, "--state"},
+      {{"--keys", "1", "--state"}, "--state needs an argument"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mentions);
@@ -130,6 +133,59 @@ TEST(BatchCli, OnKeyEndsTheSequence) {
   const ProcessResult r = RunQuillix({"--keys", "5 ON 6"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "5\n");  // the display as the window closed; 6 never typed
+}
+
+TEST(BatchCli, TheStateFileCarriesTheCalculatorToTheNextRun) {
+  testing::TemporaryDirectory directory;
+  const std::string file = (directory / "s").string();
+  const ProcessResult first = RunQuillix({"--state", file, "--keys", "5 STO 1 f 8 2 ON 6"});
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.err, "");
+  EXPECT_EQ(std::filesystem::file_size(file), 4744u);
+  const ProcessResult second = RunQuillix({"--state", file, "--keys", "RCL 1 ENTER *"});
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(second.out, "2.50 01\n");  // SCI 2, and R1 = 5 squared
+}
+
+TEST(BatchCli, RegisterStoredBeforeOnIsRecalledNextRun) {
+  testing::TemporaryDirectory directory;
+  const std::string file = (directory / "s").string();
+  EXPECT_EQ(RunQuillix({"--state", file, "--keys", "5 STO 1 ON"}).status, 0);
+  const ProcessResult r = RunQuillix({"--state", file, "--keys", "RCL 1"});
+  EXPECT_EQ(r.out, "5.0000\n");
+  const ProcessResult json = RunQuillix({"--state", file, "--keys", "", "--json"});
+  EXPECT_NE(json.out.find("\"registers\": [[0, 0, 0], [5, 0, 0]"), std::string::npos) << json.out;
+}
+
+TEST(BatchCli, AnUnusableStateFileIsKeptAsideAndSaid) {
+  testing::TemporaryDirectory directory;
+  const std::filesystem::path file = directory / "s";
+  const std::vector<std::uint8_t> bad(200, 0xAB);
+  testing::WriteBytes(file, bad);
+  const ProcessResult r = RunQuillix({"--state", file.string(), "--keys", "RCL 1"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "0.0000\n");
+  EXPECT_NE(r.err.find("kept as " + file.string() + ".bad"), std::string::npos) << r.err;
+  EXPECT_EQ(testing::ReadBytes(file.string() + ".bad"), bad);
+  EXPECT_EQ(std::filesystem::file_size(file), 4744u);
+}
+
+TEST(BatchCli, AStateFileThatCannotBeWrittenEndsWithStatus4) {
+  testing::TemporaryDirectory directory;
+  const std::string file = (directory / "no-such-directory/s").string();
+  const ProcessResult r = RunQuillix({"--state", file, "--keys", "1 +"});
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(r.out, "1.0000\n");
+  EXPECT_NE(r.err.find("cannot write the state file " + file), std::string::npos) << r.err;
+}
+
+TEST(BatchCli, WithoutStateNothingIsReadOrWritten) {
+  testing::TemporaryDirectory directory;
+  const std::string home = directory.Path().string();
+  const ProcessResult r =
+      RunQuillix({"--keys", "5 STO 1 ON"}, "HOME=" + home + " XDG_DATA_HOME=" + home + "/data ");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(directory.Entries().empty());
 }
 
 TEST(BatchSession, TimeoutStopsARunThatDoesNotEnd) {

@@ -21,6 +21,10 @@ inline constexpr int kRegisterI = 66;
 inline constexpr int kFlagCount = 10;
 inline constexpr int kFlagComplex = 8;
 inline constexpr int kFlagOverflow = 9;
+inline constexpr int kLayoutCount = 5;
+inline constexpr int kReturnStackSize = 7;
+// SOLVE's state machine has steps 0-15; integration uses 0-9 of the same word.
+inline constexpr int kEvaluationSteps = 16;
 
 // EntryState words.
 inline constexpr std::int32_t kKeying = 0;
@@ -57,7 +61,7 @@ struct ModeBlock {
   std::int32_t CurrentLine = 0;
   std::int32_t StepCount = 0;
   std::int32_t Reserved12 = 0;
-  std::int32_t ReturnStackLines[7] = {};
+  std::int32_t ReturnStackLines[kReturnStackSize] = {};
   std::int32_t ReturnStackDepth = 0;
   std::int32_t EvaluationState = 0;
   std::int32_t SkinVariant = 0;

@@ -1,5 +1,6 @@
 #include "program/program_memory.h"
 
+#include "core/byte_stream.h"
 #include "core/messages.h"
 #include "core/state.h"
 #include "core/status.h"
@@ -111,6 +112,20 @@ void AdvanceAfterStep(MachineState& m) {
 void AppendStep(MachineState& m, std::int32_t code) {
   m.Program.steps.push_back(code);
   SetStepCount(m);
+}
+
+void SaveSteps(const ProgramMemory& program, ByteWriter& out) {
+  for (const std::int32_t code : program.steps) out.Field(code);
+}
+
+bool LoadSteps(ProgramMemory& program, int count, ByteReader& in) {
+  for (int line = 1; line <= count; ++line) {
+    std::int32_t code = 0;
+    in.Field(code);
+    if (in.Failed()) return false;
+    program.steps.push_back(code);
+  }
+  return true;
 }
 
 }  // namespace quillix

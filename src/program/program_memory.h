@@ -8,6 +8,8 @@
 namespace quillix {
 
 struct MachineState;
+class ByteReader;
+class ByteWriter;
 
 inline constexpr int kMaxSteps = 999;
 
@@ -57,5 +59,11 @@ void AdvanceAfterStep(MachineState& m);
 void SkipLine(MachineState& m);
 // Appends a step read from the state file.
 void AppendStep(MachineState& m, std::int32_t code);
+
+// The codes of lines 001 to the last, in order, for the state file.
+void SaveSteps(const ProgramMemory& program, ByteWriter& out);
+// Appends `count` codes read from `in` to a program memory that starts empty;
+// false when the bytes run out first.
+bool LoadSteps(ProgramMemory& program, int count, ByteReader& in);
 
 }  // namespace quillix

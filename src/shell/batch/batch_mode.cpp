@@ -9,7 +9,9 @@
 
 #include "core/dispatch.h"
 #include "core/machine.h"
+#include "core/statefile.h"
 #include "shell/batch/report.h"
+#include "shell/state_file_messages.h"
 
 namespace quillix {
 namespace {
@@ -17,6 +19,7 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitUsage = 2;
 constexpr int kExitTimeout = 3;
+constexpr int kExitStateNotWritten = 4;
 constexpr double kDefaultTimeoutSeconds = 60.0;
 
 struct BatchOptions {
@@ -31,7 +34,8 @@ struct BatchOptions {
 
 const char kUsage[] =
     "usage: quillix                 open the calculator window\n"
-    "       quillix --keys \"SEQUENCE\" [--json] [--clipboard TEXT] [--timeout SECONDS]\n"
+    "       quillix --keys \"SEQUENCE\" [--json] [--state FILE] [--clipboard TEXT]\n"
+    "                     [--timeout SECONDS]\n"
     "\n"
     "Batch mode taps the keys of SEQUENCE, as the stylus would, then prints the\n"
     "display as one line (main text, a blank and the exponent when one is shown).\n"
@@ -52,9 +56,14 @@ const char kUsage[] =
     "\n"
     "  --json          print the whole machine as one JSON object instead\n"
     "  --clipboard T   put T on the clipboard before the sequence runs\n"
-    "  --state FILE    not available yet: the calculator starts from its defaults\n"
+    "  --state FILE    start from the state file FILE and write it back when the\n"
+    "                  sequence ends or ON ends the calculator; a missing or\n"
+    "                  unusable FILE starts from the defaults and is written at\n"
+    "                  once (an unusable one is first renamed FILE.bad). Without\n"
+    "                  --state no file is read or written.\n"
     "\n"
-    "Exit status: 0 done, 2 bad command line or token (nothing is run), 3 timeout.\n";
+    "Exit status: 0 done, 2 bad command line or token (nothing is run), 3 timeout,\n"
+    "4 the state file could not be written at the end (the previous one is kept).\n";
 
 void PrintUsage(std::ostream& out) {
   char buffer[4096];
@@ -214,10 +223,6 @@ int RunBatchMode(int argc, char** argv, std::ostream& out, std::ostream& err) {
     err << "quillix: batch mode needs --keys \"SEQUENCE\" (see quillix --help)\n";
     return kExitUsage;
   }
-  if (o.state) {
-    err << "quillix: --state is not available yet; the calculator has no state file\n";
-    return kExitUsage;
-  }
   TokenError error;
   bool ok = false;
   const std::vector<BatchAction> actions = ParseKeySequence(o.keys, error, ok);
@@ -227,6 +232,12 @@ int RunBatchMode(int argc, char** argv, std::ostream& out, std::ostream& err) {
     return kExitUsage;
   }
   BatchSession session;
+  bool saveAtExit = false;
+  if (o.state) {
+    const StartUpReport report = StartUp(session.Machine(), *o.state);
+    ReportStartUp(report, *o.state, err);
+    saveAtExit = report.fileInUse;
+  }
   if (o.clipboard) session.Platform().SetClipboardText(*o.clipboard);
   session.SetTimeout(o.timeoutSeconds);
   session.Run(actions);
@@ -236,11 +247,14 @@ int RunBatchMode(int argc, char** argv, std::ostream& out, std::ostream& err) {
   } else {
     out << DisplayLine(session.Machine()) << "\n";
   }
+  std::string saveError;
+  const bool saved = !saveAtExit || SaveOnExit(session.Machine(), *o.state, &saveError);
+  if (!saved) ReportExitSaveFailure(*o.state, saveError, err);
   if (!settled) {
     err << "quillix: stopped after " << o.timeoutSeconds << " s: the run had not finished\n";
     return kExitTimeout;
   }
-  return kExitOk;
+  return saved ? kExitOk : kExitStateNotWritten;
 }
 
 }  // namespace quillix

@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -15,11 +16,14 @@
 #include "core/machine.h"
 #include "core/state.h"
 #include "core/state_lock.h"
+#include "core/statefile.h"
+#include "shell/data_directory.h"
 #include "shell/face_geometry.h"
 #include "shell/sdl/face_painter.h"
 #include "shell/sdl/keyboard_shortcuts.h"
 #include "shell/sdl/sdl_platform.h"
 #include "shell/sdl/text_painter.h"
+#include "shell/state_file_messages.h"
 
 namespace quillix {
 namespace {
@@ -116,9 +120,33 @@ class CalculatorWindow {
         painter_(renderer, text_),
         transform_(TransformFor(window)) {
     StartWithDefaults(machine_);
+    StartFromStateFile();
   }
 
-  ~CalculatorWindow() {
+  ~CalculatorWindow() { StopWorker(); }
+
+  void Run() {
+    HandleEvents();
+    StopWorker();  // the file must not catch a run halfway
+    SaveStateFile();
+  }
+
+ private:
+  // The calculator starts where it was left; without a data directory it
+  // runs from its defaults and keeps nothing.
+  void StartFromStateFile() {
+    std::string error;
+    std::optional<std::filesystem::path> file = StateFilePath(error);
+    if (!file) {
+      std::cerr << "quillix: " << error << "; nothing will be kept\n";
+      return;
+    }
+    const StartUpReport report = StartUp(machine_, *file);
+    ReportStartUp(report, file->string(), std::cerr);
+    if (report.fileInUse) stateFile_ = std::move(file);
+  }
+
+  void StopWorker() {
     {
       const auto lock = LockState(machine_);
       machine_.Work.ProgramRunning = false;
@@ -126,7 +154,15 @@ class CalculatorWindow {
     platform_.JoinWorker();
   }
 
-  void Run() {
+  void SaveStateFile() {
+    if (!stateFile_) return;
+    std::string error;
+    if (!SaveOnExit(machine_, *stateFile_, &error)) {
+      ReportExitSaveFailure(stateFile_->string(), error, std::cerr);
+    }
+  }
+
+  void HandleEvents() {
     while (!platform_.ExitRequested()) {
       if (platform_.TakeRedrawRequest() || repaint_) Paint();
       SDL_Event event;
@@ -139,7 +175,6 @@ class CalculatorWindow {
     }
   }
 
- private:
   void Handle(const SDL_Event& event) {
     switch (event.type) {
       case SDL_QUIT:
@@ -225,6 +260,7 @@ class CalculatorWindow {
   FaceTransform transform_;
   PressSource source_ = PressSource::None;
   SDL_Scancode pressedKey_ = SDL_SCANCODE_UNKNOWN;
+  std::optional<std::filesystem::path> stateFile_;
   bool repaint_ = true;
   bool closed_ = false;
 };

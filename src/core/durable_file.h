@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace quillix {
+
+enum class ReadOutcome { Read, Missing, Unreadable };
+
+struct FileStart {
+  ReadOutcome outcome = ReadOutcome::Missing;
+  std::vector<std::uint8_t> bytes;
+  std::string error;  // why an existing file could not be read
+};
+
+// The first `maxBytes` bytes of a regular file (fewer when it is shorter).
+FileStart ReadFileStart(const std::filesystem::path& file, std::size_t maxBytes);
+
+// Replaces the file's contents so that a crash, a full disk or a failed write
+// leaves either the old file or the new one, each whole: the bytes go to a
+// temporary file beside it, reach the disk, and only then take its name.
+bool ReplaceFile(const std::filesystem::path& file, std::span<const std::uint8_t> bytes,
+                 std::string& error);
+
+// Renames the file to the first free name of file.bad, file.bad.2 ...
+// file.bad.99 beside it, so that nothing overwrites it; the new name, or
+// nothing (with the reason) when it could not be moved.
+std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& file,
+                                               std::string& error);
+
+}  // namespace quillix

@@ -1,0 +1,146 @@
+#include "core/state_validation.h"
+
+#include <cmath>
+#include <string_view>
+
+#include "core/keytable.h"
+#include "core/prefix.h"
+#include "program/step_code.h"
+
+namespace quillix {
+namespace {
+
+struct WordRange {
+  const char* name;
+  std::int32_t ModeBlock::*word;
+  std::int32_t low;
+  std::int32_t high;
+};
+
+constexpr WordRange kModeWordRanges[] = {
+    {"PrefixState", &ModeBlock::PrefixState, 0, kPrefixStates - 1},
+    {"LayoutIndex", &ModeBlock::LayoutIndex, 0, kLayoutCount - 1},
+    {"EntryState", &ModeBlock::EntryState, kKeying, kMessageShown},
+    {"DisplayMode", &ModeBlock::DisplayMode, kModeSci, kModeEng},
+    {"AngleMode", &ModeBlock::AngleMode, kAngleDeg, kAngleGrad},
+    {"ResultMatrix", &ModeBlock::ResultMatrix, 0, kMatrixCount - 1},
+    {"DisplayDigits", &ModeBlock::DisplayDigits, 0, 9},
+    {"StepCount", &ModeBlock::StepCount, 0, kMaxSteps},
+    {"ReturnStack depth", &ModeBlock::ReturnStackDepth, 0, kReturnStackSize},
+    {"EvaluationState", &ModeBlock::EvaluationState, 0, kEvaluationSteps - 1},
+};
+
+constexpr const char* kStackNames[kStackLevels] = {"T", "Z", "Y", "X", "LAST X"};
+
+bool InRange(std::int32_t value, std::int32_t low, std::int32_t high) {
+  return value >= low && value <= high;
+}
+
+std::string Describe(std::string_view field, std::int32_t value) {
+  return std::string(field) + " is " + std::to_string(value);
+}
+
+std::string ModeFault(const ModeBlock& b) {
+  for (const WordRange& r : kModeWordRanges) {
+    if (!InRange(b.*r.word, r.low, r.high)) return Describe(r.name, b.*r.word);
+  }
+  // Line 000 up to the last step: a pointer or return line beyond it would
+  // read past the program.
+  if (!InRange(b.CurrentLine, 0, b.StepCount)) return Describe("CurrentLine", b.CurrentLine);
+  // Lines above the depth are stale and never read before a push replaces them.
+  for (int i = 0; i < b.ReturnStackDepth; ++i) {
+    if (!InRange(b.ReturnStackLines[i], 0, b.StepCount)) {
+      return Describe("ReturnStack line " + std::to_string(i + 1), b.ReturnStackLines[i]);
+    }
+  }
+  for (int f = 0; f < kFlagCount; ++f) {
+    if (!InRange(b.Flags[f], 0, 1)) return Describe("flag " + std::to_string(f), b.Flags[f]);
+  }
+  return {};
+}
+
+// The calculator never stores NaN or an infinity (ten-digit rounding clamps
+// them), and the display and the indirect index turn numbers into ints, which
+// such a value would break.
+bool Finite(double d) {
+  return std::isfinite(d);
+}
+
+// A descriptor's re selects one of the five matrices.
+std::string ValueFault(const Value& v, const std::string& name) {
+  if (!Finite(v.re) || !Finite(v.im)) return name + " is not a finite number";
+  if (!InRange(v.tag, kTagNumber, kTagMatrix)) return Describe("the tag of " + name, v.tag);
+  const bool matrixIndex = v.re >= 0 && v.re < kMatrixCount && v.re == std::trunc(v.re);
+  if (v.tag == kTagMatrix && !matrixIndex) {
+    return "the matrix descriptor in " + name + " names no matrix";
+  }
+  return {};
+}
+
+std::string ValuesFault(const StateImage& image) {
+  for (int i = 0; i < kStackLevels; ++i) {
+    std::string fault = ValueFault(image.Stack[i], std::string("stack level ") + kStackNames[i]);
+    if (!fault.empty()) return fault;
+  }
+  for (int i = 0; i < kRegisterCount; ++i) {
+    std::string fault = ValueFault(image.Registers[i], "register " + std::to_string(i));
+    if (!fault.empty()) return fault;
+  }
+  return {};
+}
+
+std::string MatrixFault(const MatrixBlock& block, char letter) {
+  const std::string name = std::string("matrix ") + letter;
+  if (!InRange(block.rows, 0, kMatrixCapacity)) return Describe(name + " rows", block.rows);
+  if (!InRange(block.cols, 0, kMatrixCapacity)) return Describe(name + " columns", block.cols);
+  if (block.rows * block.cols > kMatrixCapacity) {
+    return name + " is " + std::to_string(block.rows) + " x " + std::to_string(block.cols) +
+           ", more than 64 elements";
+  }
+  for (int i = 0; i < block.rows * block.cols; ++i) {
+    if (!Finite(block.elements[i])) {
+      return name + " element " + std::to_string(i) + " is not a finite number";
+    }
+  }
+  if (!InRange(block.decomposed, 0, 1)) return Describe(name + " decomposed", block.decomposed);
+  if (block.decomposed == 0) return {};
+  if (!Finite(block.parity)) return name + " parity is not a finite number";
+  // LU factors are square, so at most 8 x 8, and their pivots are row
+  // numbers within them.
+  const int order = block.rows;
+  if (block.cols != order) return name + " is decomposed but not square";
+  for (int j = 0; j < order; ++j) {
+    if (!InRange(block.pivots[j], 0, order - 1)) {
+      return Describe(name + " pivot " + std::to_string(j), block.pivots[j]);
+    }
+  }
+  return {};
+}
+
+bool IsRealStep(std::int32_t code) {
+  if (code < 0) return false;
+  const DecodedStep s = DecodeStep(code);
+  return s.prefix < kPrefixStates && IsValidCell(s.column, s.row) && s.shift <= kGLabel;
+}
+
+}  // namespace
+
+std::string FixedPartFault(const StateImage& image) {
+  std::string fault = ModeFault(image.Mode);
+  if (fault.empty()) fault = ValuesFault(image);
+  for (int i = 0; i < kMatrixCount && fault.empty(); ++i) {
+    fault = MatrixFault(image.Matrices[i], static_cast<char>('A' + i));
+  }
+  return fault;
+}
+
+std::string StepFault(const ProgramMemory& program) {
+  for (std::size_t i = 0; i < program.steps.size(); ++i) {
+    if (!IsRealStep(program.steps[i])) {
+      return Describe("the step at line " + std::to_string(i + 1), program.steps[i]);
+    }
+  }
+  return {};
+}
+
+}  // namespace quillix

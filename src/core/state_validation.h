@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "core/state_codec.h"
+
+namespace quillix {
+
+// Every word of a loaded state that selects a table entry or bounds an array
+// is checked before the state is used, so a damaged or crafted file cannot
+// lead the calculator outside its tables. Each returns a description of the
+// first unusable field, or an empty string when all are sound.
+
+// The mode block, stack, registers and matrices.
+std::string FixedPartFault(const StateImage& image);
+// The step codes: each must name a key cell, a prefix and a label.
+std::string StepFault(const ProgramMemory& program);
+
+}  // namespace quillix

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace quillix {
+
+struct MachineState;
+
+enum class LoadOutcome { Loaded, Missing, Unusable };
+
+struct LoadResult {
+  LoadOutcome outcome = LoadOutcome::Missing;
+  std::string problem;  // why an existing file could not be used
+  bool ok() const { return outcome == LoadOutcome::Loaded; }
+};
+
+// Takes over a state file image only when it is complete and every field is
+// sound; otherwise the machine is left as it was.
+LoadResult LoadStateFromBytes(MachineState& m, std::span<const std::uint8_t> bytes);
+
+LoadResult LoadState(MachineState& m, const std::filesystem::path& file);
+// Writes the whole state, replacing the file only once the new one is whole.
+bool SaveState(const MachineState& m, const std::filesystem::path& file,
+               std::string* error = nullptr);
+
+struct StartUpReport {
+  LoadResult load;
+  // Where a file that could not be used was kept, and why that failed.
+  std::optional<std::filesystem::path> keptAside;
+  std::string keepAsideError;
+  // False when an unusable file could not be kept aside: then it is left
+  // untouched and this run writes nothing.
+  bool fileInUse = true;
+  bool saved = false;
+  std::string saveError;
+};
+
+// The start sequence: the state from the file, or the defaults when it cannot
+// be used, written back at once; a fresh number pending. From then on a
+// calculator reset writes the file too.
+StartUpReport StartUp(MachineState& m, const std::filesystem::path& file);
+
+// The exit sequence. When the write fails the previous file stays as it was:
+// writing the defaults over it instead would turn a full disk into lost data.
+bool SaveOnExit(MachineState& m, const std::filesystem::path& file, std::string* error = nullptr);
+
+}  // namespace quillix
