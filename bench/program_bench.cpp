@@ -31,3 +31,30 @@ void BM_ProgramLoop(benchmark::State& state) {
 BENCHMARK(BM_ProgramLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+namespace {
+
+// An integrand that never settles (RAN# plus one, five steps with the label
+// and the return): every level up to the last, 59049 evaluations.
+void BM_IntegralThatNeverConverges(benchmark::State& state) {
+  BatchSession session;
+  session.Keys("g R/S f SST SQRT f ENTER 1 + g GSB g R/S");
+  for (auto _ : state) {
+    session.Keys("GTO CHS 0 0 0 0 ENTER 1 f * SQRT");
+  }
+  if (session.Machine().Evaluation.integration.j != 11) state.SkipWithError("it converged");
+}
+BENCHMARK(BM_IntegralThatNeverConverges)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The root of x² − 2 from 1 and 2.
+void BM_SolveSquareRootOfTwo(benchmark::State& state) {
+  BatchSession session;
+  session.Keys("g R/S f SST SQRT g SQRT 2 - g GSB g R/S");
+  for (auto _ : state) {
+    session.Keys("GTO CHS 0 0 0 1 ENTER 2 f / SQRT");
+  }
+  if (session.Machine().X.re != 1.414213562) state.SkipWithError("no root");
+}
+BENCHMARK(BM_SolveSquareRootOfTwo)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace

@@ -12,8 +12,11 @@
 #include "core/messages.h"
 #include "core/prefix.h"
 #include "core/state.h"
+#include "program/evaluation.h"
 #include "program/flow_control.h"
+#include "program/integration.h"
 #include "program/program_memory.h"
+#include "program/solve.h"
 #include "program/step_code.h"
 
 namespace quillix {
@@ -71,15 +74,10 @@ void GoToLineDigit(MachineState& m, int digit) {
   ShowXAndFinish(m, kLiftEnable);
 }
 
-// SOLVE and integration need program execution, which this build lacks; the
-// missing label is still reported.
 void FunctionOfLabel(MachineState& m, int code) {
+  const bool solve = m.Mode.PrefixState == kPrefixSolve;
   SetPrefix(m, 0);
-  if (FindStepLine(m, code) < 0) {
-    Fail(m, kErrorLabel);
-    return;
-  }
-  UnavailableFunction(m);
+  InvokeFunction(m, solve ? SolveMachine() : IntegrationMachine(), code);
 }
 
 bool IsDescriptorState(int s) {

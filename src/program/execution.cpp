@@ -10,8 +10,11 @@
 #include "core/state.h"
 #include "core/state_lock.h"
 #include "core/status.h"
+#include "program/evaluation.h"
+#include "program/integration.h"
 #include "program/listing.h"
 #include "program/program_memory.h"
+#include "program/solve.h"
 
 namespace quillix {
 namespace {
@@ -110,6 +113,17 @@ void RunOrStop(MachineState& m) {
     ShowXAndFinish(m, kLiftEnable);
     return;
   }
+  // A suspended SOLVE or integration goes on, unless its program changed.
+  if (!m.Program.ProgramEdited) {
+    if (m.Work.SolveActive) {
+      ResumeFunction(m, SolveMachine());
+      return;
+    }
+    if (m.Work.IntegrateActive) {
+      ResumeFunction(m, IntegrationMachine());
+      return;
+    }
+  }
   m.Work.SolveActive = false;
   m.Work.IntegrateActive = false;
   StartRun(m);
@@ -135,7 +149,13 @@ void PauseKey(MachineState& m) {
 void EndPause(MachineState& m) {
   m.Work.PausePending = false;
   m.platform->StopTimer(TimerId::Pause);
-  StartRun(m);
+  if (m.Work.SolveActive) {
+    ResumeFunction(m, SolveMachine());
+  } else if (m.Work.IntegrateActive) {
+    ResumeFunction(m, IntegrationMachine());
+  } else {
+    StartRun(m);
+  }
 }
 
 void SstKeyDown(MachineState& m) {
@@ -165,6 +185,12 @@ void SingleStepKey(MachineState& m) {
     TerminateEntry(m);
     ShowXAndFinish(m, kLiftEnable);
     return;
+  }
+  // A suspended machine first moves on to its next function step.
+  if (m.Work.IntegrateActive) {
+    AdvanceFunction(m, IntegrationMachine());
+  } else if (m.Work.SolveActive) {
+    AdvanceFunction(m, SolveMachine());
   }
   if (m.Mode.CurrentLine == 0) m.Mode.CurrentLine = 1;
   GoToLine(m, m.Mode.CurrentLine);

@@ -17,8 +17,6 @@
 namespace quillix {
 namespace {
 
-constexpr int kReturnStackSize = 7;
-
 void Fail(MachineState& m, StatusCode status) {
   ShowMessage(m, status, true);
 }
@@ -265,6 +263,7 @@ void ReturnFromSubroutine(MachineState& m) {
     DropReturn(m);
     line = m.Mode.ReturnStackLines[m.Mode.ReturnStackDepth];
   }
+  if (line > m.Mode.StepCount) line = 0;  // the caller's lines were deleted since
   TerminateEntry(m);
   JumpTo(m, line);
   ShowXAndFinish(m, kLiftEnable);

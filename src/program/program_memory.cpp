@@ -72,7 +72,9 @@ DecodedStep ReadCurrentStep(MachineState& m) {
 
 std::int32_t CurrentStepCode(const MachineState& m) {
   const int line = m.Mode.CurrentLine;
-  return line == 0 ? 0 : m.Program.steps[line - 1];
+  // A return line saved before steps were deleted may lie past the end.
+  if (line <= 0 || line > static_cast<int>(m.Program.steps.size())) return 0;
+  return m.Program.steps[line - 1];
 }
 
 void GoToLine(MachineState& m, int line) {

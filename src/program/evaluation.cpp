@@ -1,0 +1,186 @@
+#include "program/evaluation.h"
+
+#include "core/display.h"
+#include "core/entry.h"
+#include "core/messages.h"
+#include "core/rounding.h"
+#include "core/state_lock.h"
+#include "core/status.h"
+#include "program/execution.h"
+#include "program/flow_control.h"
+#include "program/program_memory.h"
+
+namespace quillix {
+namespace {
+
+constexpr int kBlinkMilliseconds = 1000;
+
+bool ErrorShowing(const MachineState& m) {
+  return m.Mode.EntryState == kMessageShown;
+}
+
+void Fail(MachineState& m, StatusCode status) {
+  ShowMessage(m, status, true);
+}
+
+std::atomic<bool>& Active(MachineState& m, const FunctionMachine& machine) {
+  return m.Work.*machine.active;
+}
+
+bool RunMachineStep(MachineState& m, const FunctionMachine& machine) {
+  const int state = m.Mode.EvaluationState;
+  if (state < 0 || state >= static_cast<int>(machine.steps.size())) {
+    Active(m, machine) = false;  // a state no machine has: nothing to resume
+    return false;
+  }
+  return machine.steps[state](m);
+}
+
+void RunDriverLoop(MachineState& m, const FunctionMachine& machine) {
+  std::int64_t steps = 0;
+  while (Active(m, machine) && RunMachineStep(m, machine)) {
+    OverBudget(m, steps);  // a spent budget stops the next evaluation step
+    LetOthersIn(m);
+  }
+}
+
+// The search for the label, the operand check and the machine's start.
+bool SetUp(MachineState& m, const FunctionMachine& machine, int code) {
+  m.Program.ProgramEdited = false;
+  m.Evaluation.ReturnLine = m.Mode.CurrentLine;
+  if (!FindStep(m, code)) {
+    Fail(m, kErrorLabel);
+    return false;
+  }
+  if (IsDescriptor(m.X) || IsDescriptor(m.Y)) {
+    Fail(m, kErrorDescriptor);
+    return false;
+  }
+  Active(m, machine) = true;
+  m.Evaluation.FunctionLine = m.Mode.CurrentLine;
+  m.Mode.EvaluationState = 0;
+  machine.setUp(m);
+  return true;
+}
+
+void DriverWorker(MachineState& m, const FunctionMachine& machine) {
+  std::unique_lock<std::mutex> lock(m.StateLock);
+  m.Work.WorkerLock = &lock;
+  RunDriverLoop(m, machine);
+  m.Work.WorkerLock = nullptr;
+  m.platform->StopTimer(TimerId::Run);
+  TerminateEntry(m);
+  machine.afterWorker(m);
+  m.Work.ProgramRunning = false;
+  if (!ErrorShowing(m)) ShowX(m);
+  FinishOperation(m, kLiftUnchanged, 1);
+  m.Work.WorkerActive = false;
+  m.platform->RequestRedraw();
+}
+
+void StartDriverWorker(MachineState& m, const FunctionMachine& machine) {
+  m.Work.ProgramRunning = true;
+  ShowMessage(m, kMessageRunning, false);
+  m.platform->StartTimer(TimerId::Run, kBlinkMilliseconds);
+  m.Work.WorkerActive = true;
+  m.platform->StartWorker([&m, &machine] { DriverWorker(m, machine); });
+}
+
+void StartFromKeyboard(MachineState& m, const FunctionMachine& machine, int code) {
+  if (m.Work.WorkerActive) return;
+  // The label is looked for once first, so that ReturnLine is its own line.
+  if (!FindStep(m, code)) {
+    Fail(m, kErrorLabel);
+    return;
+  }
+  Active(m, machine) = false;  // a suspended search is abandoned
+  if (!SetUp(m, machine, code)) return;
+  m.Mode.ReturnStackDepth = 0;
+  StartDriverWorker(m, machine);
+}
+
+// The words SOLVE and integration share; a machine started inside the
+// other's function must give them back.
+struct SharedWords {
+  int evaluationState, returnLine, functionLine;
+};
+
+void RunAsStep(MachineState& m, const FunctionMachine& machine, int code) {
+  if (Active(m, machine)) {
+    Fail(m, kErrorRecursion);
+    return;
+  }
+  const SharedWords outer{m.Mode.EvaluationState, m.Evaluation.ReturnLine,
+                          m.Evaluation.FunctionLine};
+  if (!SetUp(m, machine, code)) return;
+  const int stepLine = m.Evaluation.ReturnLine;
+  RunDriverLoop(m, machine);
+  GoToLine(m, stepLine);
+  m.Work.JumpTarget = -1;
+  machine.afterStep(m);
+  if (!Active(m, machine)) {
+    m.Mode.EvaluationState = outer.evaluationState;
+    m.Evaluation.ReturnLine = outer.returnLine;
+    m.Evaluation.FunctionLine = outer.functionLine;
+  }
+}
+
+}  // namespace
+
+bool StartEvaluation(MachineState& m, double x, int next) {
+  // The stack only ever holds ten-digit numbers: the function sees the
+  // argument the display would show.
+  bool overflow = false;
+  const Value v = MakeNumber(RoundToTenDigits(x, overflow));
+  NoteOverflow(m, overflow);
+  m.X = m.Y = m.Z = m.T = v;
+  if (m.Mode.ReturnStackDepth >= kReturnStackSize) {
+    Fail(m, kErrorReturns);
+    return false;
+  }
+  m.Mode.ReturnStackLines[m.Mode.ReturnStackDepth] = m.Evaluation.ReturnLine;
+  m.Mode.ReturnStackDepth += 1;
+  m.Mode.EvaluationState = next;
+  GoToLine(m, m.Evaluation.FunctionLine);
+  return true;
+}
+
+bool RunEvaluationStep(MachineState& m, double& result, int next) {
+  auto collect = [&] {
+    TerminateEntry(m);
+    m.Mode.EvaluationState = next;
+    result = m.X.re;
+  };
+  if (m.Work.StepFromTop) {
+    m.Work.StepFromTop = false;
+    collect();
+    return true;
+  }
+  if (!m.Work.ProgramRunning || !ExecuteStep(m)) return false;
+  if (m.Mode.CurrentLine == m.Evaluation.ReturnLine) {
+    collect();
+  } else if (m.Mode.CurrentLine == 0) {
+    ReturnFromSubroutine(m);
+    collect();
+  }
+  return true;
+}
+
+void InvokeFunction(MachineState& m, const FunctionMachine& machine, int code) {
+  if (m.Work.ProgramRunning) {
+    RunAsStep(m, machine, code);
+  } else {
+    StartFromKeyboard(m, machine, code);
+  }
+}
+
+void ResumeFunction(MachineState& m, const FunctionMachine& machine) {
+  if (m.Work.ProgramRunning || m.Work.WorkerActive) return;
+  StartDriverWorker(m, machine);
+}
+
+void AdvanceFunction(MachineState& m, const FunctionMachine& machine) {
+  RunDriverLoop(m, machine);
+}
+
+}  // namespace quillix

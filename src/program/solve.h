@@ -1,0 +1,14 @@
+#pragma once
+
+#include "program/evaluation.h"
+
+namespace quillix {
+
+// SOLVE: a secant walk with extrapolation over flat stretches and parabola
+// steps until a sign change, then Brent's bracketing.
+const FunctionMachine& SolveMachine();
+
+// |(p − q) / 2| below the search's tolerance at p.
+bool Converged(double p, double q);
+
+}  // namespace quillix
