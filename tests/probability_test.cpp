@@ -298,7 +298,7 @@ TEST_F(ProbabilityKeys, ADescriptorInYIsError1) {
 TEST_F(ProbabilityKeys, RandomNumbersLiftAndAreKeptForRecall) {
   Keys("5 f ENTER");
   const double first = M().X.re;
-  EXPECT_EQ(first, 0.41599935685098144);  // not rounded to ten digits
+  EXPECT_EQ(first, 0.4159993569);  // the draw, to ten digits
   EXPECT_EQ(M().Y.re, 5.0);
   Keys("f ENTER");
   const double second = M().X.re;

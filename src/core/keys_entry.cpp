@@ -1,4 +1,7 @@
 // The number-entry cells: ".", CHS, EEX, the back-arrow and ENTER.
+#include <algorithm>
+
+#include "core/rounding.h"
 #include "core/display.h"
 #include "core/entry.h"
 #include "core/frames.h"
@@ -14,6 +17,11 @@
 #include "shell/clipboard.h"
 
 namespace quillix {
+namespace {
+
+constexpr double kLargestDraw = 0.9999999999;
+
+}  // namespace
 namespace {
 
 bool IsTestState(int s) {
@@ -49,7 +57,11 @@ void StoreResult(MachineState& m) {
 void RandomNumberKey(MachineState& m) {
   TerminateEntry(m);
   LiftStack(m);
-  m.X = MakeNumber(NextRandom(m.Work.RandomState));
+  // Every stored number has ten digits; the draw keeps its own full
+  // precision inside the generator.
+  bool overflow = false;
+  m.X = MakeNumber(std::min(RoundToTenDigits(NextRandom(m.Work.RandomState), overflow),
+                            kLargestDraw));
   m.Work.RandomRecall = m.X;
   ShowXAndFinish(m, kLiftEnable);
 }

@@ -52,9 +52,9 @@ ElementResult StoredElement(ElementOperation op, double element, double x) {
     case ElementOperation::Plain:
       return Rounded(x);
     case ElementOperation::Add:
-      return Exact(RoundedSum(element, x));
+      return Rounded(RoundedSum(element, x));
     case ElementOperation::Subtract:
-      return Exact(RoundedDifference(element, x));
+      return Rounded(RoundedDifference(element, x));
     case ElementOperation::Multiply:
       return Rounded(element * x);
     case ElementOperation::Divide:
@@ -68,9 +68,9 @@ ElementResult RecalledElement(ElementOperation op, double x, double element) {
     case ElementOperation::Plain:
       return Exact(element);
     case ElementOperation::Add:
-      return Exact(RoundedSum(x, element));
+      return Rounded(RoundedSum(x, element));
     case ElementOperation::Subtract:
-      return Exact(RoundedDifference(x, element));
+      return Rounded(RoundedDifference(x, element));
     case ElementOperation::Multiply:
       return Rounded(x * element);
     case ElementOperation::Divide:

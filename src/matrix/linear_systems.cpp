@@ -134,8 +134,11 @@ MatrixOutcome SolveSystem(MatrixSet matrices, int result, Value y, Value x) {
     return SolveForMatrix(matrices, result, a, b);
   }
   MatrixOutcome outcome = InverseOf(matrices, result, a);
-  // The scaling by y is left unrounded.
-  for (int i = 0; i < ElementCount(outcome.block); ++i) outcome.block.elements[i] *= y.re;
+  for (int i = 0; i < ElementCount(outcome.block); ++i) {
+    bool overflow = false;
+    outcome.block.elements[i] = RoundToTenDigits(outcome.block.elements[i] * y.re, overflow);
+    outcome.overflow = outcome.overflow || overflow;
+  }
   return outcome;
 }
 
@@ -151,9 +154,8 @@ MatrixOutcome Determinant(MatrixSet matrices, int result, Value, Value x) {
   double det = f.parity;
   for (int i = 0; i < n; ++i) det = f.work.At(i, i) * det;
   std::copy(f.work.a, f.work.a + n * n, block.elements);
-  // The determinant keeps every digit the factors give it.
   MatrixOutcome outcome = MatrixWritten(result, block);
-  outcome.x = MakeNumber(det);
+  outcome.x = MakeNumber(RoundToTenDigits(det, outcome.overflow));
   return outcome;
 }
 

@@ -54,11 +54,11 @@ bool Fits(int rows, int cols) {
 
 using Combine = double (*)(double y, double x, bool& overflow);
 
-double Sum(double y, double x, bool&) {
-  return RoundedSum(y, x);
+double Sum(double y, double x, bool& overflow) {
+  return RoundToTenDigits(RoundedSum(y, x), overflow);
 }
-double Difference(double y, double x, bool&) {
-  return RoundedDifference(y, x);
+double Difference(double y, double x, bool& overflow) {
+  return RoundToTenDigits(RoundedDifference(y, x), overflow);
 }
 double Product(double y, double x, bool& overflow) {
   return RoundToTenDigits(y * x, overflow);

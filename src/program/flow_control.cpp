@@ -200,7 +200,10 @@ LoopControl IncrementOrDecrement(double v, bool increment) {
   const double next = increment ? n + step : n - step;
   const double fraction = std::fabs(FractionalPart(v));
   const double value = next < 0 ? RoundedDifference(next, fraction) : RoundedSum(next, fraction);
-  return {value, increment ? next > test : next <= test};
+  // The clean-up keeps the fraction's digits; a large count leaves room for
+  // fewer of them in ten.
+  bool overflow = false;
+  return {RoundToTenDigits(value, overflow), increment ? next > test : next <= test, overflow};
 }
 
 void LoopOnRegister(MachineState& m, int reg, bool increment) {
@@ -217,6 +220,7 @@ void LoopOnRegister(MachineState& m, int reg, bool increment) {
   }
   const LoopControl c = IncrementOrDecrement(r.re, increment);
   r.re = c.value;
+  NoteOverflow(m, c.overflow);
   ConditionalStep(m, !c.skip);
 }
 
@@ -234,6 +238,7 @@ void LoopOnElement(MachineState& m, int letter, bool increment) {
   double& element = ElementAt(b, static_cast<int>(row), static_cast<int>(column));
   const LoopControl c = IncrementOrDecrement(element, increment);
   element = c.value;
+  NoteOverflow(m, c.overflow);
   b.decomposed = 0;
   ConditionalStep(m, !c.skip);
 }

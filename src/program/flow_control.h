@@ -20,6 +20,7 @@ void FlagTestIndexed(MachineState& m);  // F? I
 struct LoopControl {
   double value;
   bool skip;
+  bool overflow = false;
 };
 LoopControl IncrementOrDecrement(double v, bool increment);
 // ISG or DSE on register `reg` (0-66).
