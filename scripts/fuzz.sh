@@ -8,8 +8,14 @@ cd "$(dirname "$0")/.."
 SECONDS_PER_TARGET=${1:-30}
 JOBS=$(nproc 2>/dev/null || echo 2)
 BUILD=build-fuzz
-# A state file holds at most 4744 + 4 x 999 bytes.
-MAX_LEN=9000
+# A state file holds at most 4744 + 4 x 999 bytes; a key sequence is kept
+# short enough to run many of them.
+max_len_of() {
+  case "$1" in
+    key_sequence_fuzzer) echo 400 ;;
+    *) echo 9000 ;;
+  esac
+}
 
 cmake -S . -B "$BUILD" -DQUILLIX_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -26,7 +32,7 @@ for fuzzer in "$BUILD"/fuzz/*_fuzzer; do
     "$fuzzer"_seeds "$seeds"
   fi
   echo "fuzzing $name for $SECONDS_PER_TARGET s"
-  if ! "$fuzzer" -max_total_time="$SECONDS_PER_TARGET" -max_len="$MAX_LEN" -timeout=10 \
+  if ! "$fuzzer" -max_total_time="$SECONDS_PER_TARGET" -max_len="$(max_len_of "$name")" -timeout=10 \
       -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" "$seeds" >"$log" 2>&1; then
     tail -n 60 "$log"
     echo "$name found a fault; the input is in $artifacts" >&2

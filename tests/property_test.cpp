@@ -68,8 +68,7 @@ std::vector<Violation> Invariants(const MachineState& m) {
   }
   for (std::int32_t code : m.Program.steps) {
     const DecodedStep s = DecodeStep(code);
-    Check(v, s.prefix < kPrefixStates && IsValidCell(s.column, s.row) && s.shift <= 2,
-          "step code");
+    Check(v, s.prefix < kPrefixStates && IsValidCell(s.column, s.row) && s.shift <= 2, "step code");
   }
   // The main text holds at most a listing line or ten digits with their
   // sign, separators and point; the exponent field three characters.
@@ -82,10 +81,9 @@ std::vector<Violation> Invariants(const MachineState& m) {
 // Key fragments that reach the deep states: program mode, labels, runs,
 // subroutines, SOLVE and integration.
 const char* const kFragments[] = {
-    "g R/S",           "f SST SQRT",     "f SST 1",    "GSB SQRT",       "GSB 1",
-    "R/S",             "f / SQRT",       "f * SQRT",   "1 ENTER 2",      "g GSB",
-    "GTO SQRT",        "f 6 1",          "f 5 1",      "2 ENTER 3 f SIN EXP", "RCL CHS EXP",
-    "g TAN",           "f R/S",          "SST",        "g SST",          "g - 3",
+    "g R/S",       "f SST SQRT", "f SST 1", "GSB SQRT", "GSB 1", "R/S",   "f / SQRT",
+    "f * SQRT",    "1 ENTER 2",  "g GSB",   "GTO SQRT", "f 6 1", "f 5 1", "2 ENTER 3 f SIN EXP",
+    "RCL CHS EXP", "g TAN",      "f R/S",   "SST",      "g SST", "g - 3",
 };
 
 struct Generator {

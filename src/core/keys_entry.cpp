@@ -1,13 +1,13 @@
 // The number-entry cells: ".", CHS, EEX, the back-arrow and ENTER.
 #include <algorithm>
 
-#include "core/rounding.h"
 #include "core/display.h"
 #include "core/entry.h"
 #include "core/frames.h"
 #include "core/keys.h"
 #include "core/messages.h"
 #include "core/prefix.h"
+#include "core/rounding.h"
 #include "core/special_keys.h"
 #include "core/stack.h"
 #include "core/state.h"
@@ -60,8 +60,8 @@ void RandomNumberKey(MachineState& m) {
   // Every stored number has ten digits; the draw keeps its own full
   // precision inside the generator.
   bool overflow = false;
-  m.X = MakeNumber(std::min(RoundToTenDigits(NextRandom(m.Work.RandomState), overflow),
-                            kLargestDraw));
+  m.X = MakeNumber(
+      std::min(RoundToTenDigits(NextRandom(m.Work.RandomState), overflow), kLargestDraw));
   m.Work.RandomRecall = m.X;
   ShowXAndFinish(m, kLiftEnable);
 }

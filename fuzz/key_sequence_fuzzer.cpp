@@ -1,0 +1,89 @@
+// Arbitrary bytes as keystrokes: each byte taps a key cell, holds it across
+// the hold timer, or lets virtual time pass. Programs recorded on the way run
+// with a step budget. After every key the machine must be sound; at the end
+// its state file must load back into the same bytes.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "core/keytable.h"
+#include "core/prefix.h"
+#include "core/rounding.h"
+#include "core/state_codec.h"
+#include "core/statefile.h"
+#include "program/program_memory.h"
+#include "shell/batch/batch_mode.h"
+
+namespace {
+
+using quillix::MachineState;
+
+void Require(bool condition) {
+  if (!condition) std::abort();
+}
+
+bool TenDigits(double v) {
+  if (!std::isfinite(v)) return false;
+  if (v == 0) return true;
+  if (std::fabs(v) > quillix::kMaxMagnitude || std::fabs(v) <= quillix::kMinMagnitude) {
+    return false;
+  }
+  bool overflow = false;
+  return quillix::RoundToTenDigits(v, overflow) == v;
+}
+
+void RequireSound(const MachineState& m) {
+  const quillix::ModeBlock& b = m.Mode;
+  Require(b.PrefixState >= 0 && b.PrefixState < quillix::kPrefixStates);
+  Require(b.CurrentLine >= 0 && b.CurrentLine <= b.StepCount && b.StepCount <= quillix::kMaxSteps);
+  Require(b.ReturnStackDepth >= 0 && b.ReturnStackDepth <= quillix::kReturnStackSize);
+  for (const quillix::Value* v : {&m.T, &m.Z, &m.Y, &m.X, &m.LastX}) {
+    Require(TenDigits(v->re) && TenDigits(v->im));
+  }
+  for (const quillix::Value& r : m.Registers) Require(TenDigits(r.re) && TenDigits(r.im));
+  for (const quillix::MatrixBlock& mb : m.Matrices) {
+    Require(mb.rows >= 0 && mb.cols >= 0 && mb.rows * mb.cols <= quillix::kMatrixCapacity);
+  }
+  Require(m.Display.Text.size() <= 40 && m.Display.ExponentText.size() <= 3);
+}
+
+void Act(quillix::BatchSession& session, std::uint8_t byte) {
+  const int cell = byte % (quillix::kKeyColumns * quillix::kKeyRows);
+  const int column = cell / quillix::kKeyRows;
+  const int row = cell % quillix::kKeyRows;
+  switch (byte / (quillix::kKeyColumns * quillix::kKeyRows)) {
+    case 4:  // a hold long enough for the hold timer
+      session.Press(column, row);
+      session.Wait(1500);
+      session.Release();
+      break;
+    case 5:
+      session.Wait(700);
+      break;
+    default:
+      if (quillix::KeyCellId{column, row} == quillix::kOnCell) return;
+      session.Tap(column, row);
+      break;
+  }
+  session.Settle();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  quillix::BatchSession session;
+  session.Machine().Work.StepBudget = 2000;
+  session.SetTimeout(1.0);
+  session.Platform().SetClipboardText("-1.25E-7");
+  for (std::size_t i = 0; i < size; ++i) {
+    Act(session, data[i]);
+    RequireSound(session.Machine());
+  }
+  const std::vector<std::uint8_t> saved = quillix::EncodeState(session.Machine());
+  quillix::BatchSession reloaded;
+  Require(quillix::LoadStateFromBytes(reloaded.Machine(), saved).ok());
+  Require(quillix::EncodeState(reloaded.Machine()) == saved);
+  return 0;
+}
