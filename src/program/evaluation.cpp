@@ -127,12 +127,22 @@ void RunAsStep(MachineState& m, const FunctionMachine& machine, int code) {
 
 }  // namespace
 
+bool ContinueWith(MachineState& m, int step) {
+  m.Mode.EvaluationState = step;
+  return true;
+}
+
+Value StackResult(MachineState& m, double v) {
+  bool overflow = false;
+  const double rounded = RoundToTenDigits(v, overflow);
+  NoteOverflow(m, overflow);
+  return MakeNumber(rounded);
+}
+
 bool StartEvaluation(MachineState& m, double x, int next) {
   // The stack only ever holds ten-digit numbers: the function sees the
   // argument the display would show.
-  bool overflow = false;
-  const Value v = MakeNumber(RoundToTenDigits(x, overflow));
-  NoteOverflow(m, overflow);
+  const Value v = StackResult(m, x);
   m.X = m.Y = m.Z = m.T = v;
   if (m.Mode.ReturnStackDepth >= kReturnStackSize) {
     Fail(m, kErrorReturns);

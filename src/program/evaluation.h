@@ -32,6 +32,11 @@ bool StartEvaluation(MachineState& m, double x, int next);
 // moves on to `next`. False when no step could run.
 bool RunEvaluationStep(MachineState& m, double& result, int next);
 
+// Names the machine's next state; the driver loop goes on.
+bool ContinueWith(MachineState& m, int step);
+// A result for the stack: rounded to ten digits, flag 9 on a clamp.
+Value StackResult(MachineState& m, double v);
+
 // SOLVE or integration of the function at label `code`: from the keyboard
 // on the worker, or at once on the running program's thread.
 void InvokeFunction(MachineState& m, const FunctionMachine& machine, int code);

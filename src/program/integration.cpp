@@ -19,11 +19,6 @@ IntegrationState& I(MachineState& m) {
   return m.Evaluation.integration;
 }
 
-bool GoTo(MachineState& m, int step) {
-  m.Mode.EvaluationState = step;
-  return true;
-}
-
 bool FixMode(const MachineState& m) {
   return m.Mode.DisplayMode == kModeFix;
 }
@@ -45,21 +40,14 @@ bool Close(const MachineState& m, double p, double q) {
   return std::fabs(p - q) <= std::fabs(p) / PowerOfTen(m.Mode.DisplayDigits);
 }
 
-Value Rounded(MachineState& m, double v) {
-  bool overflow = false;
-  const double r = RoundToTenDigits(v, overflow);
-  NoteOverflow(m, overflow);
-  return MakeNumber(r);
-}
-
 bool Finish(MachineState& m) {
   IntegrationState& s = I(m);
   const double width = FixMode(m) ? std::fabs(0.5 * (s.b - s.a) / PowerOfTen(m.Mode.DisplayDigits))
                                   : std::fabs(0.5 * s.E);
-  m.X = Rounded(m, s.ring[s.r] * s.sign);
-  m.Y = Rounded(m, width);
-  m.Z = Rounded(m, s.sign > 0 ? s.b : s.a);
-  m.T = Rounded(m, s.sign > 0 ? s.a : s.b);
+  m.X = StackResult(m, s.ring[s.r] * s.sign);
+  m.Y = StackResult(m, width);
+  m.Z = StackResult(m, s.sign > 0 ? s.b : s.a);
+  m.T = StackResult(m, s.sign > 0 ? s.a : s.b);
   m.Work.IntegrateActive = false;
   return false;
 }
@@ -77,7 +65,7 @@ bool OrderLimits(MachineState& m) {
   }
   s.h[0] = 1;
   s.j = 0;
-  return GoTo(m, 1);
+  return ContinueWith(m, 1);
 }
 
 bool StartLevel(MachineState& m) {
@@ -90,7 +78,7 @@ bool StartLevel(MachineState& m) {
   s.k = 0;
   s.esum = 0;
   s.sum = 0;
-  return GoTo(m, 4);
+  return ContinueWith(m, 4);
 }
 
 bool CollectMidpoint(MachineState& m) {
@@ -101,7 +89,7 @@ bool FirstEstimate(MachineState& m) {
   IntegrationState& s = I(m);
   s.s = (s.b - s.a) * s.f;
   s.u = Uncertainty(m, s.f) * std::fabs(s.b - s.a);
-  return GoTo(m, 9);
+  return ContinueWith(m, 9);
 }
 
 bool NextPair(MachineState& m) {
@@ -109,7 +97,7 @@ bool NextPair(MachineState& m) {
   if (s.k < s.count) return StartEvaluation(m, s.x, 5);
   s.s = ((1 / s.count) * (s.b - s.a) * s.sum + s.s) * kThird;
   s.u = ((1 / s.count) * (s.b - s.a) * s.esum + s.u) * kThird;
-  return GoTo(m, 9);
+  return ContinueWith(m, 9);
 }
 
 bool CollectFirstOfPair(MachineState& m) {
@@ -134,7 +122,7 @@ bool AddPair(MachineState& m) {
   s.x = s.del + s.x;
   s.esum = Uncertainty(m, s.f) + s.esum;
   s.k = s.k + 1;
-  return GoTo(m, 4);
+  return ContinueWith(m, 4);
 }
 
 bool EndLevel(MachineState& m) {
@@ -155,7 +143,7 @@ bool EndLevel(MachineState& m) {
   }
   s.h[s.j + 1] = s.h[s.j] * kNinth;
   s.j += 1;
-  return GoTo(m, 1);
+  return ContinueWith(m, 1);
 }
 
 constexpr EvaluationStep kIntegrationStepTable[kIntegrationSteps] = {
@@ -170,7 +158,7 @@ void EnableLift(MachineState& m) {
 // LAST X keeps the latest estimate, also when the integration was stopped.
 void KeepEstimate(MachineState& m) {
   const IntegrationState& s = I(m);
-  m.LastX.re = Rounded(m, s.ring[s.r] * s.sign).re;
+  m.LastX.re = StackResult(m, s.ring[s.r] * s.sign).re;
 }
 
 void NothingMore(MachineState&) {}

@@ -27,23 +27,11 @@ SolveState& S(MachineState& m) {
   return m.Evaluation.solve;
 }
 
-bool GoTo(MachineState& m, int step) {
-  m.Mode.EvaluationState = step;
-  return true;
-}
-
-double Rounded(MachineState& m, double v) {
-  bool overflow = false;
-  const double r = RoundToTenDigits(v, overflow);
-  NoteOverflow(m, overflow);
-  return r;
-}
-
 void StoreResults(MachineState& m) {
   const SolveState& s = S(m);
-  m.X = MakeNumber(Rounded(m, s.x1));
-  m.Y = MakeNumber(Rounded(m, s.x0));
-  m.Z = MakeNumber(Rounded(m, s.f1));
+  m.X = StackResult(m, s.x1);
+  m.Y = StackResult(m, s.x0);
+  m.Z = StackResult(m, s.f1);
   m.Work.SolveActive = false;
 }
 
@@ -72,7 +60,7 @@ bool FailExchanged(MachineState& m) {
 bool TakeFirstEstimates(MachineState& m) {
   S(m).x0 = m.X.re;
   S(m).xt = m.Y.re;
-  return GoTo(m, 1);
+  return ContinueWith(m, 1);
 }
 
 bool EvaluateFirst(MachineState& m) {
@@ -101,7 +89,7 @@ bool OrderEstimates(MachineState& m) {
   }
   s.ExtrapolationMode = false;
   s.ParabolaMode = false;
-  return GoTo(m, 6);
+  return ContinueWith(m, 6);
 }
 
 // Over a flat stretch the search strides away from x0, alternately far out
@@ -129,7 +117,7 @@ bool Extrapolate(MachineState& m) {
 bool Walk(MachineState& m) {
   SolveState& s = S(m);
   if (s.f1 == 0 || Converged(s.x1, s.x0)) return Succeed(m);
-  if (s.f0 * s.f1 < 0) return GoTo(m, 10);
+  if (s.f0 * s.f1 < 0) return ContinueWith(m, 10);
   if (std::fabs(s.f1 - s.f0) > kFlatness * std::fabs(s.f1)) {
     double h = (s.x0 - s.x1) * s.f1 / (s.f1 - s.f0);
     const double limit = kStepLimit * std::fabs(s.x0 - s.x1);
@@ -172,7 +160,7 @@ bool JudgeTrial(MachineState& m) {
   s.x1 = s.xt;
   s.f1 = s.ft;
   s.ParabolaMode = false;
-  return GoTo(m, 6);
+  return ContinueWith(m, 6);
 }
 
 bool CollectExtrapolation(MachineState& m) {
@@ -184,7 +172,7 @@ bool StartBracket(MachineState& m) {
   s.xt = s.x1;
   s.ft = s.f1;
   s.BrentCount = 0;
-  return GoTo(m, 11);
+  return ContinueWith(m, 11);
 }
 
 // Brent's step on the bracket a = x0, b = x1, c = xt.
@@ -240,7 +228,7 @@ bool Bracket(MachineState& m) {
   } else {
     b += half >= 0 ? tol : -tol;
   }
-  return GoTo(m, 12);
+  return ContinueWith(m, 12);
 }
 
 bool EvaluateBracketPoint(MachineState& m) {
@@ -255,7 +243,7 @@ bool CollectParabola(MachineState& m) {
 
 bool JudgeParabola(MachineState& m) {
   SolveState& s = S(m);
-  if (std::fabs(s.x0 - s.x1) > kFlatness) return GoTo(m, 6);
+  if (std::fabs(s.x0 - s.x1) > kFlatness) return ContinueWith(m, 6);
   return FailExchanged(m);
 }
 
