@@ -211,6 +211,9 @@ TEST_F(ExecutionTest, LoopErrors) {
   Keys("7 0 STO TAN f 6 COS");
   EXPECT_EQ(Display(), "ERROR 3");
   Program("1");
+  Keys("6 6 STO TAN f 6 COS");  // (i) names RI itself: 66 counts up to 67
+  EXPECT_EQ(M().Registers[kRegisterI].re, 67.0);
+  Program("1");
   Keys("RCL CHS SQRT STO 3 f 6 3");
   EXPECT_EQ(Display(), "ERROR 1");
 }

@@ -273,8 +273,9 @@ bool IndirectOperand(MachineState& m) {
     m.X = MakeNumber(kHighestIndirectRegister);
     ShowXAndFinish(m, kLiftEnable);
   } else if (state == kPrefixDse || state == kPrefixIsg) {
-    TerminateEntry(m);
-    if (IndirectRegister(m, index)) LoopOnRegister(m, index, state == kPrefixIsg);
+    // Unlike STO and RCL, the loop keys reach RI itself through (i).
+    const double i = std::min(IndirectIndex(m), static_cast<double>(kRegisterCount));
+    LoopOnRegister(m, static_cast<int>(i), state == kPrefixIsg);
   } else {
     return false;
   }
