@@ -1,6 +1,5 @@
 // Run-mode routing: which function each key performs in each prefix state,
-// the keys that reach functions of subsystems this build lacks, the hold
-// state and the keys with effects of their own (CLEAR keys, USER, MEM, pi,
+// the hold state and the keys with effects of their own (CLEAR keys, USER, MEM, pi,
 // RESULT, ON and the cells of column 10).
 #include <algorithm>
 #include <cmath>
@@ -23,7 +22,7 @@ struct Route {
 };
 
 // Each route is keyed on a fresh calculator; X and Y show which function ran
-// (the routes of missing subsystems leave both as they were).
+// (routes that only move the program pointer leave both as they were).
 class RoutingFunctions : public CalculatorTest {
  protected:
   template <std::size_t N>

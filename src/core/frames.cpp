@@ -76,8 +76,4 @@ void CancelWithRedisplay(MachineState& m) {
   ShowXAndFinish(m, kLiftEnable);
 }
 
-void UnavailableFunction(MachineState& m) {
-  CancelWithRedisplay(m);
-}
-
 }  // namespace quillix

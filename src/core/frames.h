@@ -23,8 +23,5 @@ void ConversionOperand(MachineState& m, BinaryFunction f);
 
 // Cancel with redisplay: the pending prefix goes, X is shown again.
 void CancelWithRedisplay(MachineState& m);
-// A key whose function belongs to a subsystem that is not in this build: it
-// ends any entry and leaves the machine as it was.
-void UnavailableFunction(MachineState& m);
 
 }  // namespace quillix
