@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -19,6 +20,14 @@
 namespace {
 
 using quillix::MachineState;
+
+// Keystrokes over the whole fuzzing run, reported as it ends.
+std::uint64_t keystrokes = 0;
+
+void ReportKeystrokes() {
+  std::fprintf(stderr, "key_sequence_fuzzer: %llu keystrokes\n",
+               static_cast<unsigned long long>(keystrokes));
+}
 
 void Require(bool condition) {
   if (!condition) std::abort();
@@ -72,7 +81,13 @@ void Act(quillix::BatchSession& session, std::uint8_t byte) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::atexit(ReportKeystrokes);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  keystrokes += size;
   quillix::BatchSession session;
   session.Machine().Work.StepBudget = 2000;
   session.SetTimeout(1.0);

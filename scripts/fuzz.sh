@@ -38,5 +38,5 @@ for fuzzer in "$BUILD"/fuzz/*_fuzzer; do
     echo "$name found a fault; the input is in $artifacts" >&2
     exit 1
   fi
-  grep -E "^(Done|stat::number_of_executed_units|stat::new_units_added)" "$log"
+  grep -E "^(Done|stat::number_of_executed_units|stat::new_units_added)|keystrokes" "$log"
 done
