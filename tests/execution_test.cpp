@@ -227,6 +227,17 @@ TEST_F(ExecutionTest, LoopsOnMatrixElements) {
   EXPECT_EQ(Display(), "ERROR 3");
 }
 
+TEST_F(ExecutionTest, AUserStoreOfTheLastElementSkipsTheNextStep) {
+  // A 2 × 1 matrix filled by a loop that the wrap of R0 and R1 ends.
+  session = std::make_unique<BatchSession>();
+  Keys("2 ENTER 1 f SIN SQRT 1 STO 0 STO 1 f RCL");
+  Keys("g R/S f SST 1 5 STO SQRT GTO 1 g R/S f RCL GTO CHS 0 0 0 R/S");
+  EXPECT_EQ(M().Matrices[0].elements[0], 5.0);
+  EXPECT_EQ(M().Matrices[0].elements[1], 5.0);
+  EXPECT_EQ(Line(), 0);
+  EXPECT_EQ(M().Registers[0].re, 1.0);
+}
+
 TEST_F(ExecutionTest, GotoIndexedReachesLinesAndLabels) {
   Program("1 2 3 4 5 6 7 8 9 1 2 3 4 f SST 7");
   Keys("1 2 CHS STO TAN GTO TAN");
