@@ -4,7 +4,7 @@ namespace quillix {
 
 struct MachineState;
 
-// The key frames of the statistics functions (Parts 1.9, 2.4) around the
+// The key frames of the statistics functions around the
 // routines of math/statistics.h. Each ends any entry first; on an error the
 // message is shown and nothing changes.
 void AccumulateKey(MachineState& m);          // Σ+
