@@ -112,7 +112,7 @@ void ArithmeticKey(MachineState& m, MathResult (*operation)(Value, Value, bool))
   }
   const MathResult r = operation(m.Y, m.X, FlagSet(m, kFlagComplex));
   if (r.status != kStatusOk) {
-    ShowMessage(m, r.status, true);
+    ShowError(m, r.status);
     return;
   }
   NoteOverflow(m, r.overflow);
@@ -126,7 +126,7 @@ void StoreKey(MachineState& m, int index) {
   const StatusCode status = StoreRegister(m, m.Mode.PrefixState, index, m.X);
   // A failed store must leave its message visible, so X is not redisplayed.
   if (status != kStatusOk) {
-    ShowMessage(m, status, true);
+    ShowError(m, status);
     return;
   }
   ShowXAndFinish(m, kLiftEnable);
@@ -137,7 +137,7 @@ void RecallKey(MachineState& m, int index) {
   const int state = m.Mode.PrefixState;
   const MathResult r = RecallRegister(m, state, index, m.X);
   if (r.status != kStatusOk) {
-    ShowMessage(m, r.status, true);
+    ShowError(m, r.status);
     return;
   }
   NoteOverflow(m, r.overflow);

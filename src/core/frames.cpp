@@ -12,7 +12,7 @@ namespace {
 
 bool Failed(MachineState& m, const MathResult& r) {
   if (r.status == kStatusOk) return false;
-  ShowMessage(m, r.status, true);
+  ShowError(m, r.status);
   return true;
 }
 

@@ -19,7 +19,7 @@ namespace {
 void SwapRealAndImaginary(MachineState& m) {
   TerminateEntry(m);
   if (IsDescriptor(m.X)) {
-    ShowMessage(m, kErrorDescriptor, true);
+    ShowError(m, kErrorDescriptor);
     return;
   }
   SetFlag(m, kFlagComplex);

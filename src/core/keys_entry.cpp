@@ -46,7 +46,7 @@ void RecallResult(MachineState& m) {
 void StoreResult(MachineState& m) {
   TerminateEntry(m);
   if (!IsDescriptor(m.X)) {
-    ShowMessage(m, kErrorMatrixArgument, true);
+    ShowError(m, kErrorMatrixArgument);
     return;
   }
   m.Mode.ResultMatrix = static_cast<int>(m.X.re);
@@ -71,7 +71,7 @@ void StoreRandomSeedKey(MachineState& m) {
   TerminateEntry(m);
   const RandomSeed seed = SeedFromValue(m.X);
   if (seed.status != kStatusOk) {
-    ShowMessage(m, seed.status, true);
+    ShowError(m, seed.status);
     return;
   }
   Reseed(m.Work.RandomState, seed.seed);

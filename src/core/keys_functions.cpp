@@ -79,7 +79,7 @@ void ReciprocalPrimary(MachineState& m) {
 void ComplexFromStack(MachineState& m) {  // f I
   TerminateEntry(m);
   if (IsDescriptor(m.X)) {
-    ShowMessage(m, kErrorDescriptor, true);
+    ShowError(m, kErrorDescriptor);
     return;
   }
   const double imaginary = m.X.re;
@@ -95,7 +95,7 @@ void ShowImaginaryKey(MachineState& m) {  // f (i)
     return;
   }
   TerminateEntry(m);
-  ShowMessage(m, kErrorIndex, true);
+  ShowError(m, kErrorIndex);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ void Run(MachineState& m, MatrixOperation operation, Placement placement) {
   const MatrixSet matrices(m.Matrices);
   const MatrixOutcome outcome = operation(matrices, m.Mode.ResultMatrix, m.Y, m.X);
   if (outcome.status != kStatusOk) {
-    ShowMessage(m, outcome.status, true);
+    ShowError(m, outcome.status);
     return;
   }
   NoteOverflow(m, outcome.overflow);
@@ -83,7 +83,7 @@ void MatrixArithmeticKey(MachineState& m, NumberArithmetic operation) {
       return;
     }
   }
-  ShowMessage(m, kErrorDescriptor, true);
+  ShowError(m, kErrorDescriptor);
 }
 
 void MatrixInverseKey(MachineState& m) {

@@ -17,10 +17,6 @@ namespace {
 constexpr int kRowRegister = 0;
 constexpr int kColumnRegister = 1;
 
-void Fail(MachineState& m, StatusCode status) {
-  ShowMessage(m, status, true);
-}
-
 // The operations of the STO + - x / and RCL + - x / prefixes, in key order.
 constexpr ElementOperation kArithmeticOperations[] = {
     ElementOperation::Add, ElementOperation::Subtract, ElementOperation::Multiply,
@@ -100,9 +96,9 @@ void RecallElement(MachineState& m, int letter) {
   const IndexedElement e = IndexRegisters(m);
   const ElementOperation op = OperationOf(state);
   const StatusCode status = CheckElementAccess(m, b, e, op != ElementOperation::Plain);
-  if (status != kStatusOk) return Fail(m, status);
+  if (status != kStatusOk) return ShowError(m, status);
   const ElementResult r = RecalledElement(op, m.X.re, ElementOf(b, e));
-  if (r.status != kStatusOk) return Fail(m, r.status);
+  if (r.status != kStatusOk) return ShowError(m, r.status);
   NoteOverflow(m, r.overflow);
   if (op == ElementOperation::Plain) LiftStack(m);
   SetXToNumber(m, r.value);
@@ -118,10 +114,10 @@ void StoreElement(MachineState& m, int letter) {
   const IndexedElement e = IndexRegisters(m);
   const ElementOperation op = OperationOf(state);
   const StatusCode status = CheckElementAccess(m, b, e, op != ElementOperation::Plain);
-  if (status != kStatusOk) return Fail(m, status);
+  if (status != kStatusOk) return ShowError(m, status);
   double& element = ElementOf(b, e);
   const ElementResult r = StoredElement(op, element, m.X.re);
-  if (r.status != kStatusOk) return Fail(m, r.status);
+  if (r.status != kStatusOk) return ShowError(m, r.status);
   NoteOverflow(m, r.overflow);
   element = r.value;
   b.decomposed = 0;
@@ -132,7 +128,7 @@ void StoreElement(MachineState& m, int letter) {
 void RecallElementAt(MachineState& m, int letter) {
   const MatrixBlock& b = m.Matrices[letter];
   const IndexedElement e{IndexValue(m.Y.re), IndexValue(m.X.re)};
-  if (CheckIndices(b, e.row, e.column) != kStatusOk) return Fail(m, kErrorIndex);
+  if (CheckIndices(b, e.row, e.column) != kStatusOk) return ShowError(m, kErrorIndex);
   const double value = ElementOf(b, e);
   DropStack(m, false);
   SetXToNumber(m, value);
@@ -145,7 +141,7 @@ void RecallElementAt(MachineState& m, int letter) {
 void StoreElementAt(MachineState& m, int letter) {
   MatrixBlock& b = m.Matrices[letter];
   const IndexedElement e{IndexValue(m.Y.re), IndexValue(m.X.re)};
-  if (CheckIndices(b, e.row, e.column) != kStatusOk) return Fail(m, kErrorIndex);
+  if (CheckIndices(b, e.row, e.column) != kStatusOk) return ShowError(m, kErrorIndex);
   bool overflow = false;
   ElementOf(b, e) = RoundToTenDigits(m.Z.re, overflow);
   NoteOverflow(m, overflow);
@@ -159,7 +155,7 @@ void ExchangeElement(MachineState& m, int letter) {
   MatrixBlock& b = m.Matrices[letter];
   const IndexedElement e = IndexRegisters(m);
   const StatusCode status = CheckElementAccess(m, b, e, true);
-  if (status != kStatusOk) return Fail(m, status);
+  if (status != kStatusOk) return ShowError(m, status);
   double& element = ElementOf(b, e);
   const double x = m.X.re;
   SetXToNumber(m, element);
@@ -171,7 +167,7 @@ void ExchangeElement(MachineState& m, int letter) {
 
 void Dimension(MachineState& m, int letter) {
   if (DimensionMatrix(m.Matrices[letter], m.Y.re, m.X.re) != kStatusOk) {
-    return Fail(m, kErrorMemory);
+    return ShowError(m, kErrorMemory);
   }
   ShowXAndFinish(m, kLiftEnable);
 }
@@ -180,7 +176,7 @@ void Dimension(MachineState& m, int letter) {
 void StoreMatrix(MachineState& m, int letter) {
   if (IsDescriptor(m.X)) {
     const int source = MatrixIndexOf(m.X);
-    if (!IsMatrixIndex(source)) return Fail(m, kErrorMatrixArgument);
+    if (!IsMatrixIndex(source)) return ShowError(m, kErrorMatrixArgument);
     CopyMatrix(m.Matrices[letter], m.Matrices[source]);
   } else {
     FillMatrix(m.Matrices[letter], m.X.re);

@@ -32,6 +32,10 @@ void ShowMessage(MachineState& m, int slot, bool settle) {
   m.Display.ExponentText.clear();
 }
 
+void ShowError(MachineState& m, int status) {
+  ShowMessage(m, status, true);
+}
+
 void ClearMessage(MachineState& m) {
   m.Mode.EntryState = kComputed;
   if (m.Work.ProgramMode) {

@@ -14,6 +14,8 @@ std::string_view MessageText(int slot);
 // Replaces the display by a message. With settle, the message stays until the
 // next key release and drops any pending prefix.
 void ShowMessage(MachineState& m, int slot, bool settle);
+// A failed operation: the error message stays until the next key release.
+void ShowError(MachineState& m, int status);
 // What the first key release after a settled message does instead of its key.
 void ClearMessage(MachineState& m);
 

@@ -25,10 +25,6 @@ namespace {
 constexpr int kLetterCount = 5;
 constexpr int kHighestIndirectRegister = 65;
 
-void Fail(MachineState& m, StatusCode status) {
-  ShowMessage(m, status, true);
-}
-
 // Takes the dot pending after the prefix: it adds 10 to a register number.
 int TakeDot(MachineState& m) {
   const int dot = m.Work.DotFlag;
@@ -67,7 +63,7 @@ void GoToLineDigit(MachineState& m, int digit) {
   TerminateEntry(m);
   const int line = m.Work.LineNumberValue;
   if (line > m.Mode.StepCount) {
-    Fail(m, kErrorLabel);
+    ShowError(m, kErrorLabel);
     return;
   }
   GoToLine(m, line);
@@ -89,7 +85,7 @@ bool IsDescriptorState(int s) {
 bool IndirectRegister(MachineState& m, int& index) {
   const double i = IndirectIndex(m);
   if (i >= kRegisterI) {
-    Fail(m, kErrorIndex);
+    ShowError(m, kErrorIndex);
     return false;
   }
   index = static_cast<int>(i);
@@ -100,7 +96,7 @@ bool IndirectRegister(MachineState& m, int& index) {
 void DisplayModeFromIndex(MachineState& m, int state, const Value& ri) {
   TerminateEntry(m);
   if (IsDescriptor(ri)) {
-    Fail(m, kErrorDescriptor);
+    ShowError(m, kErrorDescriptor);
     return;
   }
   const int digits = ri.re < 0 ? 0 : ri.re > 9 ? 9 : static_cast<int>(ri.re);
@@ -111,7 +107,7 @@ void DisplayModeFromIndex(MachineState& m, int state, const Value& ri) {
 void FlagFromIndex(MachineState& m, int state, const Value& ri) {
   TerminateEntry(m);
   if (IsDescriptor(ri)) {
-    Fail(m, kErrorDescriptor);
+    ShowError(m, kErrorDescriptor);
     return;
   }
   const double flag = std::trunc(std::fabs(ri.re));
@@ -122,7 +118,7 @@ void FlagFromIndex(MachineState& m, int state, const Value& ri) {
 void MatrixFromIndex(MachineState& m, const Value& ri) {
   TerminateEntry(m);
   if (!IsDescriptor(ri)) {
-    Fail(m, kErrorMatrixArgument);
+    ShowError(m, kErrorMatrixArgument);
     return;
   }
   LetterOperand(m, static_cast<int>(ri.re));
@@ -185,7 +181,7 @@ void LetterOperand(MachineState& m, int letter) {
   TerminateEntry(m);
   const int state = m.Mode.PrefixState;
   if (letter < 0 || letter >= kLetterCount) {
-    Fail(m, kErrorIndex);
+    ShowError(m, kErrorIndex);
     return;
   }
   switch (state) {

@@ -50,7 +50,7 @@ void ResetKey(MachineState& m, bool armed) {
     return;
   }
   ResetMachine(m);
-  ShowMessage(m, kMessageReset, true);
+  ShowError(m, kMessageReset);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ StatRegisters StatRegistersOf(const MachineState& m) {
 
 bool Failed(MachineState& m, StatusCode status) {
   if (status == kStatusOk) return false;
-  ShowMessage(m, status, true);
+  ShowError(m, status);
   return true;
 }
 
@@ -91,7 +91,7 @@ void RecallSumsKey(MachineState& m) {
   const Value& sumX = m.Registers[kFirstSumRegister + kSumX];
   const Value& sumY = m.Registers[kFirstSumRegister + kSumY];
   if (IsDescriptor(sumX) || IsDescriptor(sumY)) {
-    ShowMessage(m, kErrorDescriptor, true);
+    ShowError(m, kErrorDescriptor);
     return;
   }
   LiftStack(m);

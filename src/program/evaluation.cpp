@@ -19,10 +19,6 @@ bool ErrorShowing(const MachineState& m) {
   return m.Mode.EntryState == kMessageShown;
 }
 
-void Fail(MachineState& m, StatusCode status) {
-  ShowMessage(m, status, true);
-}
-
 std::atomic<bool>& Active(MachineState& m, const FunctionMachine& machine) {
   return m.Work.*machine.active;
 }
@@ -49,11 +45,11 @@ bool SetUp(MachineState& m, const FunctionMachine& machine, int code) {
   m.Program.ProgramEdited = false;
   m.Evaluation.ReturnLine = m.Mode.CurrentLine;
   if (!FindStep(m, code)) {
-    Fail(m, kErrorLabel);
+    ShowError(m, kErrorLabel);
     return false;
   }
   if (IsDescriptor(m.X) || IsDescriptor(m.Y)) {
-    Fail(m, kErrorDescriptor);
+    ShowError(m, kErrorDescriptor);
     return false;
   }
   Active(m, machine) = true;
@@ -90,7 +86,7 @@ void StartFromKeyboard(MachineState& m, const FunctionMachine& machine, int code
   if (m.Work.WorkerActive) return;
   // The label is looked for once first, so that ReturnLine is its own line.
   if (!FindStep(m, code)) {
-    Fail(m, kErrorLabel);
+    ShowError(m, kErrorLabel);
     return;
   }
   Active(m, machine) = false;  // a suspended search is abandoned
@@ -107,7 +103,7 @@ struct SharedWords {
 
 void RunAsStep(MachineState& m, const FunctionMachine& machine, int code) {
   if (Active(m, machine)) {
-    Fail(m, kErrorRecursion);
+    ShowError(m, kErrorRecursion);
     return;
   }
   const SharedWords outer{m.Mode.EvaluationState, m.Evaluation.ReturnLine,
@@ -145,7 +141,7 @@ bool StartEvaluation(MachineState& m, double x, int next) {
   const Value v = StackResult(m, x);
   m.X = m.Y = m.Z = m.T = v;
   if (m.Mode.ReturnStackDepth >= kReturnStackSize) {
-    Fail(m, kErrorReturns);
+    ShowError(m, kErrorReturns);
     return false;
   }
   m.Mode.ReturnStackLines[m.Mode.ReturnStackDepth] = m.Evaluation.ReturnLine;

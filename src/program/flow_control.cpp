@@ -17,10 +17,6 @@
 namespace quillix {
 namespace {
 
-void Fail(MachineState& m, StatusCode status) {
-  ShowMessage(m, status, true);
-}
-
 int LineAfter(const MachineState& m, int line) {
   return line >= m.Mode.StepCount ? 0 : line + 1;
 }
@@ -71,7 +67,7 @@ bool TestHolds(const MachineState& m, int n) {
 
 bool PushReturn(MachineState& m, int line) {
   if (m.Mode.ReturnStackDepth >= kReturnStackSize) {
-    Fail(m, kErrorReturns);
+    ShowError(m, kErrorReturns);
     return false;
   }
   m.Mode.ReturnStackLines[m.Mode.ReturnStackDepth] = line;
@@ -95,7 +91,7 @@ void CallFromProgram(MachineState& m, bool (*findTarget)(MachineState&, int), in
   if (!PushReturn(m, LineAfter(m, m.Mode.CurrentLine))) return;
   if (!findTarget(m, target)) {
     DropReturn(m);
-    Fail(m, kErrorLabel);
+    ShowError(m, kErrorLabel);
   }
 }
 
@@ -134,7 +130,7 @@ void Branch(MachineState& m, bool subroutine, bool (*findTarget)(MachineState&, 
     return;
   }
   if (!findTarget(m, target)) {
-    Fail(m, kErrorLabel);
+    ShowError(m, kErrorLabel);
     return;
   }
   if (subroutine) {
@@ -181,12 +177,12 @@ void FlagTestIndexed(MachineState& m) {
   TerminateEntry(m);
   const Value& ri = m.Registers[kRegisterI];
   if (IsDescriptor(ri)) {
-    Fail(m, kErrorDescriptor);
+    ShowError(m, kErrorDescriptor);
     return;
   }
   const double flag = std::floor(std::fabs(ri.re));
   if (flag > 9) {
-    Fail(m, kErrorFlag);
+    ShowError(m, kErrorFlag);
     return;
   }
   FlagTestKey(m, static_cast<int>(flag));
@@ -210,12 +206,12 @@ void LoopOnRegister(MachineState& m, int reg, bool increment) {
   TerminateEntry(m);
   SetPrefix(m, 0);
   if (reg < 0 || reg >= kRegisterCount) {
-    Fail(m, kErrorIndex);
+    ShowError(m, kErrorIndex);
     return;
   }
   Value& r = m.Registers[reg];
   if (IsDescriptor(r)) {
-    Fail(m, kErrorDescriptor);
+    ShowError(m, kErrorDescriptor);
     return;
   }
   const LoopControl c = IncrementOrDecrement(r.re, increment);
@@ -232,7 +228,7 @@ void LoopOnElement(MachineState& m, int letter, bool increment) {
   const double column = std::floor(std::fabs(m.Registers[1].re));
   const StatusCode status = CheckIndices(b, row, column);
   if (status != kStatusOk) {
-    Fail(m, status);
+    ShowError(m, status);
     return;
   }
   double& element = ElementAt(b, static_cast<int>(row), static_cast<int>(column));

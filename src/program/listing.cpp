@@ -26,20 +26,10 @@ constexpr std::string_view kListingPrefixTable[kPrefixStates] = {
     ":    f  INTGRL",
 };
 
-// The prefixes whose operand may be a dotted register or label.
+// A dotted operand lists after the prefixes that take one, and after TEST
+// and LBL, whose "." shows as keyed.
 bool ListsDot(int prefix) {
-  switch (prefix) {
-    case kPrefixRcl:
-    case kPrefixSto:
-    case kPrefixGto:
-    case kPrefixExchange:
-    case kPrefixDse:
-    case kPrefixIsg:
-    case kPrefixIntegrate:
-      return true;
-    default:
-      return prefix >= kPrefixSolve && prefix <= kPrefixRclDivide;
-  }
+  return AcceptsDot(prefix) || prefix == kPrefixTest || prefix == kPrefixLabel;
 }
 
 std::string LineNumber(int line) {

@@ -278,7 +278,7 @@ void LineNumberDigit(MachineState& m) {
   if (m.Work.DigitCount < 3) return;
   const int line = m.Work.LineNumberValue;
   if (line > m.Mode.StepCount) {
-    ShowMessage(m, kErrorLabel, true);
+    ShowError(m, kErrorLabel);
     return;
   }
   GoToLine(m, line);

@@ -35,7 +35,7 @@ void ClearProgramMemory(MachineState& m) {
 bool InsertStep(MachineState& m, int prefix, int column, int row, int shift) {
   if (m.Mode.StepCount >= kMaxSteps) {
     m.Mode.CurrentLine -= 1;
-    ShowMessage(m, kErrorLabel, true);
+    ShowError(m, kErrorLabel);
     return false;
   }
   const std::int32_t code = EncodeStep(prefix, column, row, shift, m.Work.DotFlag);

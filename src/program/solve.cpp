@@ -44,7 +44,7 @@ bool Succeed(MachineState& m) {
 bool Fail(MachineState& m) {
   StoreResults(m);
   S(m).RootFound = false;
-  ShowMessage(m, kErrorNoRoot, true);
+  ShowError(m, kErrorNoRoot);
   return false;
 }
 
