@@ -25,7 +25,7 @@ void OnKeyRelease(MachineState& m) {
   if (!m.Work.HoldExpired) m.platform->StopTimer(TimerId::Hold);
   m.Work.MantissaPeekArmed = false;
   const KeyCell& cell = KeyAt(m.Press.cell);
-  if (m.Mode.EntryState == kMessageShown) {
+  if (ErrorShowing(m)) {
     ClearMessage(m);
   } else if (m.Work.ProgramMode) {
     m.Work.CurrentCell = m.Press.cell;

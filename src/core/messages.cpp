@@ -32,6 +32,10 @@ void ShowMessage(MachineState& m, int slot, bool settle) {
   m.Display.ExponentText.clear();
 }
 
+bool ErrorShowing(const MachineState& m) {
+  return m.Mode.EntryState == kMessageShown;
+}
+
 void ShowError(MachineState& m, int status) {
   ShowMessage(m, status, true);
 }

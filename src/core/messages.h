@@ -16,6 +16,8 @@ std::string_view MessageText(int slot);
 void ShowMessage(MachineState& m, int slot, bool settle);
 // A failed operation: the error message stays until the next key release.
 void ShowError(MachineState& m, int status);
+// An error (or any settled message) is waiting for the next key release.
+bool ErrorShowing(const MachineState& m);
 // What the first key release after a settled message does instead of its key.
 void ClearMessage(MachineState& m);
 

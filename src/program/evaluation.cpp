@@ -13,12 +13,6 @@
 namespace quillix {
 namespace {
 
-constexpr int kBlinkMilliseconds = 1000;
-
-bool ErrorShowing(const MachineState& m) {
-  return m.Mode.EntryState == kMessageShown;
-}
-
 std::atomic<bool>& Active(MachineState& m, const FunctionMachine& machine) {
   return m.Work.*machine.active;
 }
@@ -59,27 +53,11 @@ bool SetUp(MachineState& m, const FunctionMachine& machine, int code) {
   return true;
 }
 
-void DriverWorker(MachineState& m, const FunctionMachine& machine) {
-  std::unique_lock<std::mutex> lock(m.StateLock);
-  m.Work.WorkerLock = &lock;
-  RunDriverLoop(m, machine);
-  m.Work.WorkerLock = nullptr;
-  m.platform->StopTimer(TimerId::Run);
-  TerminateEntry(m);
-  machine.afterWorker(m);
-  m.Work.ProgramRunning = false;
-  if (!ErrorShowing(m)) ShowX(m);
-  FinishOperation(m, kLiftUnchanged, 1);
-  m.Work.WorkerActive = false;
-  m.platform->RequestRedraw();
-}
-
 void StartDriverWorker(MachineState& m, const FunctionMachine& machine) {
-  m.Work.ProgramRunning = true;
-  ShowMessage(m, kMessageRunning, false);
-  m.platform->StartTimer(TimerId::Run, kBlinkMilliseconds);
-  m.Work.WorkerActive = true;
-  m.platform->StartWorker([&m, &machine] { DriverWorker(m, machine); });
+  StartWorkerRun(m, [&machine](MachineState& worker) {
+    RunDriverLoop(worker, machine);
+    machine.afterWorker(worker);
+  });
 }
 
 void StartFromKeyboard(MachineState& m, const FunctionMachine& machine, int code) {

@@ -22,19 +22,25 @@ namespace {
 constexpr int kBlinkMilliseconds = 1000;
 constexpr int kPauseMilliseconds = 1000;
 
-bool ErrorShowing(const MachineState& m) {
-  return m.Mode.EntryState == kMessageShown;
-}
-
 // The end of every run on the worker: X shown unless an error stopped it.
 void FinishRun(MachineState& m) {
+  m.platform->StopTimer(TimerId::Run);
   TerminateEntry(m);
   m.Work.ProgramRunning = false;
   if (!ErrorShowing(m)) ShowX(m);
   FinishOperation(m, kLiftUnchanged, 1);
-  m.platform->StopTimer(TimerId::Run);
   m.Work.WorkerActive = false;
   m.platform->RequestRedraw();
+}
+
+// The steps of a program, one after the other, until the run stops.
+void RunSteps(MachineState& m) {
+  std::int64_t steps = 0;
+  while (m.Work.ProgramRunning) {
+    if (OverBudget(m, steps)) break;
+    if (!ExecuteStep(m)) break;
+    LetOthersIn(m);
+  }
 }
 
 // Shows the listing line while the key is held; the key-up half restores the
@@ -66,17 +72,18 @@ bool ExecuteStep(MachineState& m) {
   return true;
 }
 
-void RunWorker(MachineState& m) {
-  std::unique_lock<std::mutex> lock(m.StateLock);
-  m.Work.WorkerLock = &lock;
-  std::int64_t steps = 0;
-  while (m.Work.ProgramRunning) {
-    if (OverBudget(m, steps)) break;
-    if (!ExecuteStep(m)) break;
-    LetOthersIn(m);
-  }
-  m.Work.WorkerLock = nullptr;
-  FinishRun(m);
+void StartWorkerRun(MachineState& m, std::function<void(MachineState&)> work) {
+  m.Work.ProgramRunning = true;
+  ShowMessage(m, kMessageRunning, false);
+  m.platform->StartTimer(TimerId::Run, kBlinkMilliseconds);
+  m.Work.WorkerActive = true;
+  m.platform->StartWorker([&m, work = std::move(work)] {
+    std::unique_lock<std::mutex> lock(m.StateLock);
+    m.Work.WorkerLock = &lock;
+    work(m);
+    m.Work.WorkerLock = nullptr;
+    FinishRun(m);
+  });
 }
 
 bool OverBudget(MachineState& m, std::int64_t& steps) {
@@ -87,14 +94,10 @@ bool OverBudget(MachineState& m, std::int64_t& steps) {
 
 void StartRun(MachineState& m) {
   if (m.Work.ProgramRunning || m.Work.WorkerActive) return;
-  m.Work.ProgramRunning = true;
   if (m.Mode.CurrentLine == 0) m.Mode.CurrentLine = 1;
   GoToLine(m, m.Mode.CurrentLine);
   FinishOperation(m, kLiftEnable, 1);
-  ShowMessage(m, kMessageRunning, false);
-  m.platform->StartTimer(TimerId::Run, kBlinkMilliseconds);
-  m.Work.WorkerActive = true;
-  m.platform->StartWorker([&m] { RunWorker(m); });
+  StartWorkerRun(m, RunSteps);
 }
 
 void StartSubroutineRun(MachineState& m) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace quillix {
 
@@ -11,10 +12,10 @@ struct MachineState;
 // or the step showed an error, which leaves the pointer on it.
 bool ExecuteStep(MachineState& m);
 
-// The worker's procedure: steps until the run is stopped or ends, then shows
-// X. It holds the state lock for one step at a time, so taps and painting
-// get in between steps.
-void RunWorker(MachineState& m);
+// Shows "RUNNING" and hands `work` to a new worker, which holds the state
+// lock (stepping aside between steps, see LetOthersIn) and ends the run
+// showing X, or the error that stopped it.
+void StartWorkerRun(MachineState& m, std::function<void(MachineState&)> work);
 // Counts a step of a worker against the step budget; at the end of the
 // budget the run stops as if tapped.
 bool OverBudget(MachineState& m, std::int64_t& steps);

@@ -280,7 +280,7 @@ void NothingMore(MachineState&) {}
 // there was none; its "ERROR 8" does not stop the program.
 void ContinueProgram(MachineState& m) {
   if (S(m).RootFound) return;
-  if (m.Mode.EntryState == kMessageShown) m.Mode.EntryState = kComputed;
+  if (ErrorShowing(m)) m.Mode.EntryState = kComputed;
   SkipLine(m);
 }
 
