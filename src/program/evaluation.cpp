@@ -118,12 +118,7 @@ bool StartEvaluation(MachineState& m, double x, int next) {
   // argument the display would show.
   const Value v = StackResult(m, x);
   m.X = m.Y = m.Z = m.T = v;
-  if (m.Mode.ReturnStackDepth >= kReturnStackSize) {
-    ShowError(m, kErrorReturns);
-    return false;
-  }
-  m.Mode.ReturnStackLines[m.Mode.ReturnStackDepth] = m.Evaluation.ReturnLine;
-  m.Mode.ReturnStackDepth += 1;
+  if (!PushReturn(m, m.Evaluation.ReturnLine)) return false;
   m.Mode.EvaluationState = next;
   GoToLine(m, m.Evaluation.FunctionLine);
   return true;

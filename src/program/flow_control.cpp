@@ -17,10 +17,6 @@
 namespace quillix {
 namespace {
 
-int LineAfter(const MachineState& m, int line) {
-  return line >= m.Mode.StepCount ? 0 : line + 1;
-}
-
 bool BothDescriptors(const Value& a, const Value& b) {
   return IsDescriptor(a) && IsDescriptor(b);
 }
@@ -63,16 +59,6 @@ bool TestHolds(const MachineState& m, int n) {
     default:
       return x >= y;
   }
-}
-
-bool PushReturn(MachineState& m, int line) {
-  if (m.Mode.ReturnStackDepth >= kReturnStackSize) {
-    ShowError(m, kErrorReturns);
-    return false;
-  }
-  m.Mode.ReturnStackLines[m.Mode.ReturnStackDepth] = line;
-  m.Mode.ReturnStackDepth += 1;
-  return true;
 }
 
 void DropReturn(MachineState& m) {
@@ -237,6 +223,16 @@ void LoopOnElement(MachineState& m, int letter, bool increment) {
   NoteOverflow(m, c.overflow);
   b.decomposed = 0;
   ConditionalStep(m, !c.skip);
+}
+
+bool PushReturn(MachineState& m, int line) {
+  if (m.Mode.ReturnStackDepth >= kReturnStackSize) {
+    ShowError(m, kErrorReturns);
+    return false;
+  }
+  m.Mode.ReturnStackLines[m.Mode.ReturnStackDepth] = line;
+  m.Mode.ReturnStackDepth += 1;
+  return true;
 }
 
 void GoToLabel(MachineState& m, int code) {

@@ -34,6 +34,8 @@ void GoToLabel(MachineState& m, int code);
 void GoSubLabel(MachineState& m, int code);
 // GTO I, GSB I: RI names a label, or a line when it is negative.
 void GoToIndexed(MachineState& m, bool subroutine);
+// Pushes a return line; "ERROR 5" when seven are pending already.
+bool PushReturn(MachineState& m, int line);
 // RTN: back to the line of the last pending call, or to 000.
 void ReturnFromSubroutine(MachineState& m);
 

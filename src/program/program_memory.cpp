@@ -57,7 +57,7 @@ void DeleteCurrentStep(MachineState& m) {
 }
 
 DecodedStep StepForward(MachineState& m) {
-  m.Mode.CurrentLine = m.Mode.CurrentLine >= m.Mode.StepCount ? 0 : m.Mode.CurrentLine + 1;
+  m.Mode.CurrentLine = LineAfter(m, m.Mode.CurrentLine);
   return DecodeCurrent(m);
 }
 
@@ -77,13 +77,16 @@ std::int32_t CurrentStepCode(const MachineState& m) {
   return m.Program.steps[line - 1];
 }
 
+int LineAfter(const MachineState& m, int line) {
+  return line >= m.Mode.StepCount ? 0 : line + 1;
+}
+
 void GoToLine(MachineState& m, int line) {
   m.Mode.CurrentLine = line;
 }
 
 void SkipLine(MachineState& m) {
-  const int next = m.Mode.CurrentLine + 1;
-  GoToLine(m, next <= m.Mode.StepCount ? next : 0);
+  GoToLine(m, LineAfter(m, m.Mode.CurrentLine));
 }
 
 int FindStepLine(const MachineState& m, std::int32_t code) {
@@ -108,7 +111,7 @@ bool FindStep(MachineState& m, std::int32_t code) {
 
 void AdvanceAfterStep(MachineState& m) {
   if (m.Work.JumpTarget != -1) return;
-  m.Mode.CurrentLine = m.Mode.CurrentLine >= m.Mode.StepCount ? 0 : m.Mode.CurrentLine + 1;
+  m.Mode.CurrentLine = LineAfter(m, m.Mode.CurrentLine);
 }
 
 void AppendStep(MachineState& m, std::int32_t code) {

@@ -41,6 +41,8 @@ DecodedStep ReadCurrentStep(MachineState& m);
 // The code at the pointer; line 000 reads as 0.
 std::int32_t CurrentStepCode(const MachineState& m);
 
+// The line below `line`: 000 after the last one.
+int LineAfter(const MachineState& m, int line);
 // Moves the program pointer; callers check 0 <= line <= StepCount first.
 void GoToLine(MachineState& m, int line);
 // The line of the first step equal to `code`, searching downward from the
