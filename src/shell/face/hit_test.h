@@ -1,0 +1,26 @@
+#pragma once
+
+// Turns a point of the emulated window (screen pixels, the face's top-left
+// corner at 0,0) into the key cell under it, with the arithmetic of the
+// handheld: a pitch grid with a key fraction per cell and a band for the
+// tall ENTER key. No table is searched.
+
+#include <optional>
+
+namespace quillix {
+
+struct KeyHit {
+  int row = 0;
+  int column = 0;
+  int layout = 0;
+  bool operator==(const KeyHit&) const = default;
+};
+
+// Layouts 0, 1 and 4: a point on the origin line misses.
+std::optional<KeyHit> HitTestUpright(int layout, int scale, int x, int y);
+// Layouts 2 and 3: a point on the origin line hits.
+std::optional<KeyHit> HitTestTurned(int layout, int scale, int x, int y);
+// The test of the layout.
+std::optional<KeyHit> HitTest(int layout, int scale, int x, int y);
+
+}  // namespace quillix
