@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   keystrokes += size;
   quillix::BatchSession session;
   session.Machine().Work.StepBudget = 2000;
-  session.SetTimeout(1.0);
+  session.SetRunTimeout(1.0);
   session.Platform().SetClipboardText("-1.25E-7");
   for (std::size_t i = 0; i < size; ++i) {
     Act(session, data[i]);

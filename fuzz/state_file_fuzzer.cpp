@@ -1,7 +1,9 @@
 // Arbitrary bytes as a state file. The loader must either refuse them and
 // leave the machine as it was, or take them over so that writing the state
 // back gives the same bytes; then the calculator must be able to show X, list
-// every step and work its keys on what it loaded.
+// every step and work its keys on what it loaded, and what it keeps after
+// them must load again. A loaded program runs with a step budget, as in the
+// key sequence fuzzer, so that one looping for ever ends.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -38,8 +40,10 @@ void UseLoadedState(quillix::BatchSession& session) {
     quillix::GoToLine(m, line);
     quillix::ShowCurrentLine(m);
   }
-  session.Keys("g R/S SST g SST g R/S g GSB g GSB RCL EEX SIN ENTER +");
+  session.Keys("g R/S SST g SST g R/S g GSB g GSB RCL EEX SIN ENTER + R/S");
   quillix::MachineJson(m, std::nullopt);
+  quillix::BatchSession reloaded;
+  Require(quillix::LoadStateFromBytes(reloaded.Machine(), quillix::EncodeState(m)).ok());
 }
 
 }  // namespace
@@ -47,6 +51,8 @@ void UseLoadedState(quillix::BatchSession& session) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   quillix::BatchSession session;
   MachineState& m = session.Machine();
+  m.Work.StepBudget = 2000;
+  session.SetRunTimeout(1.0);
   const std::vector<std::uint8_t> before = quillix::EncodeState(m);
   const std::span<const std::uint8_t> bytes(data, size);
   if (!quillix::LoadStateFromBytes(m, bytes).ok()) {

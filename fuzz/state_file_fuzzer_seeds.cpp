@@ -50,6 +50,8 @@ constexpr Seed kSeeds[] = {
     {"program", "g R/S f SST . 5 STO . 3 GTO . 5 f SST SQRT 1 2 + g SQRT g R/S", nullptr},
     {"matrices", "2 ENTER 3 f SIN SQRT 1 STO 0 STO 1 9 STO SQRT", Decompose},
     {"return_stack", "g R/S 1 2 3 4 5 6 7 8 9 g R/S 4 ENTER 2 /", ReturnStackAndDescriptors},
+    // A program that loops for ever, its pointer on the loop.
+    {"endless_loop", "g R/S f SST 1 GTO 1 g R/S GTO 1", nullptr},
 };
 
 }  // namespace

@@ -1,6 +1,15 @@
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <variant>
@@ -272,9 +281,24 @@ TEST_F(StateFileTest, EveryUnusableFieldStartsFromTheDefaults) {
       {"names no matrix", {{Register(5) + 16, std::int32_t{1}}, {Register(5), 5.0}}},
       {"names no matrix", {{StackLevel(4) + 16, std::int32_t{1}}, {StackLevel(4), 2.5}}},
       {"names no matrix", {{Register(66) + 16, std::int32_t{1}}, {Register(66), -1.0}}},
-      {"stack level X is not a finite", {{StackLevel(3), std::nan("")}}},
-      {"register 66 is not a finite", {{Register(66), -HUGE_VAL}}},
-      {"register 7 is not a finite", {{Register(7) + 8, HUGE_VAL}}},
+      {"stack level X is not a number", {{StackLevel(3), std::nan("")}}},
+      {"register 66 is not a number", {{Register(66), -HUGE_VAL}}},
+      {"register 7 is not a number", {{Register(7) + 8, HUGE_VAL}}},
+      // Finite, but no number the calculator holds: beyond the display's range,
+      // below its smallest magnitude, or more than ten digits.
+      {"stack level X is not a number", {{StackLevel(3), DBL_MAX}}},
+      {"stack level X is not a number", {{StackLevel(3), 5e-324}}},
+      {"stack level Y is not a number", {{StackLevel(2), -1e100}}},
+      {"stack level LAST X is not a number", {{StackLevel(4), 1e-100}}},
+      {"register 3 is not a number", {{Register(3), 1.23456789012}}},
+      {"register 9 is not a number", {{Register(9) + 8, 9.9999999999e99}}},
+      {"SeparatorSwap", {{ModeWord(1), std::int32_t{2}}}},
+      {"UserMode", {{ModeWord(6), std::int32_t{-1}}}},
+      {"BrightnessOffset", {{ModeWord(23), std::int32_t{INT_MAX}}}},
+      {"BrightnessOffset", {{ModeWord(23), std::int32_t{-256}}}},
+      {"StackWindowShown", {{ModeWord(35), std::int32_t{2}}}},
+      {"display colour 0", {{ModeWord(38), std::int32_t{-1}}}},
+      {"display colour 4", {{ModeWord(42), std::int32_t{0x1000000}}}},
       {"matrix E element 5",
        {{Matrix(4) + 552, std::int32_t{2}},
         {Matrix(4) + 556, std::int32_t{3}},
@@ -320,6 +344,22 @@ TEST_F(StateFileTest, EveryUnusableFieldStartsFromTheDefaults) {
 TEST_F(StateFileTest, TheSoundGroundOfTheCorruptedFilesLoads) {
   WriteBytes(file, SoundImage());
   EXPECT_TRUE(Restart().load.ok());
+}
+
+TEST_F(StateFileTest, TheEdgesOfWhatTheCalculatorHoldsLoad) {
+  std::vector<std::uint8_t> bytes = SoundImage();
+  for (const Patch& p : std::vector<Patch>{{StackLevel(3), 9.999999999e99},
+                                           {StackLevel(2), -1e-99},
+                                           {Register(4) + 8, -9.999999999e-99},
+                                           {ModeWord(23), std::int32_t{-255}},
+                                           {ModeWord(38), std::int32_t{0xFFFFFF}}}) {
+    Apply(bytes, p);
+  }
+  WriteBytes(file, bytes);
+  const StartUpReport report = Restart();
+  ASSERT_TRUE(report.load.ok()) << report.load.problem;
+  EXPECT_EQ(M().X.re, 9.999999999e99);
+  EXPECT_EQ(M().Mode.BrightnessOffset, -255);
 }
 
 TEST_F(StateFileTest, FieldsOutsideTheirRangeButNeverUsedAsIndicesStay) {
@@ -425,13 +465,160 @@ TEST_F(StateFileTest, AFailedStartWriteIsReported) {
   EXPECT_EQ(Display(), "0.0000");
 }
 
-TEST_F(StateFileTest, ADirectoryInThePlaceOfTheFileIsKeptAside) {
-  std::filesystem::create_directory(file);
+// What stands in the directory: each entry's name and type, links as links.
+std::vector<std::string> Listing(const std::filesystem::path& directory) {
+  std::vector<std::string> entries;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
+    const auto type = static_cast<int>(entry.symlink_status().type());
+    entries.push_back(entry.path().string() + " " + std::to_string(type));
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+void MakeSocket(const std::filesystem::path& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  ::close(fd);
+}
+
+TEST_F(StateFileTest, SomethingOtherThanARegularFileIsLeftAsItIs) {
+  // Directories, FIFOs and sockets stand in for device nodes.
+  const struct {
+    const char* name;
+    std::string path;
+    void (*make)(const std::filesystem::path& stateFile, const std::filesystem::path& dir);
+  } cases[] = {
+      {"directory", "qllx121se",
+       [](const auto& f, const auto&) { std::filesystem::create_directory(f); }},
+      {"directory named with a slash", "sub/",
+       [](const auto&, const auto& d) { std::filesystem::create_directory(d / "sub"); }},
+      {"FIFO", "qllx121se", [](const auto& f, const auto&) { ::mkfifo(f.c_str(), 0600); }},
+      {"socket", "qllx121se", [](const auto& f, const auto&) { MakeSocket(f); }},
+      {"path through a regular file", "plain/qllx121se",
+       [](const auto&, const auto& d) {
+         WriteBytes(d / "plain", {1, 2, 3});
+       }},
+      {"link to a directory", "qllx121se",
+       [](const auto& f, const auto& d) {
+         std::filesystem::create_directory(d / "target");
+         std::filesystem::create_symlink("target", f);
+       }},
+      {"loop of links", "qllx121se",
+       [](const auto& f, const auto& d) {
+         std::filesystem::create_symlink("other", f);
+         std::filesystem::create_symlink("qllx121se", d / "other");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryDirectory place;
+    file = place / c.path;
+    c.make(place / "qllx121se", place.Path());
+    const std::vector<std::string> before = Listing(place.Path());
+    const StartUpReport report = Restart();
+    EXPECT_EQ(report.load.outcome, LoadOutcome::Refused);
+    EXPECT_FALSE(report.load.problem.empty());
+    EXPECT_FALSE(report.fileInUse);
+    EXPECT_FALSE(report.keptAside.has_value());
+    EXPECT_FALSE(report.saved);
+    EXPECT_EQ(Display(), "0.0000");
+    Keys("5 STO 1 15 RCL g ON");  // a reset writes nothing either
+    EXPECT_EQ(Listing(place.Path()), before);
+  }
+}
+
+TEST_F(StateFileTest, ThroughASymbolicLinkTheFileItLeadsToIsWritten) {
+  std::filesystem::create_directory(directory / "real");
+  const std::filesystem::path target = directory / "real" / "state";
+  Keys("5 STO 1");
+  ASSERT_TRUE(SaveState(M(), target));
+  std::filesystem::create_symlink("real/state", file);
+  ASSERT_TRUE(Restart().load.ok());
+  EXPECT_EQ(M().Registers[1].re, 5.0);
+  Keys("7 STO 2");
+  ASSERT_TRUE(SaveOnExit(M(), file));
+  EXPECT_TRUE(std::filesystem::is_symlink(file));
+  EXPECT_EQ(ReadBytes(target), EncodeState(M()));
+  EXPECT_EQ(directory.Entries(), (std::vector<std::string>{"qllx121se", "real"}));
+  // An unusable file behind the link is kept aside beside itself.
+  WriteBytes(target, {1, 2, 3});
   const StartUpReport report = Restart();
-  EXPECT_EQ(report.load.outcome, LoadOutcome::Unusable);
   ASSERT_TRUE(report.keptAside.has_value());
-  EXPECT_TRUE(std::filesystem::is_directory(*report.keptAside));
-  EXPECT_EQ(ReadBytes(file), DefaultImage());
+  EXPECT_EQ(*report.keptAside, directory / "real" / "state.bad");
+  EXPECT_TRUE(std::filesystem::is_symlink(file));
+  EXPECT_EQ(ReadBytes(target), DefaultImage());
+}
+
+TEST_F(StateFileTest, WhatTheMachineKeepsLoadsAgain) {
+  // Each leaves a state that was once saved and then refused at the next
+  // start, losing everything in it.
+  const struct {
+    const char* what;
+    const char* keys;
+    void (*before)(MachineState&);
+  } cases[] = {
+      // A run started at line 000 of an empty program.
+      {"GSB (i) into an empty program", "7 STO 5 .5 CHS STO TAN GSB TAN", nullptr},
+      // An LU factor keeps full precision in its matrix; recalled, it has ten
+      // digits like every number in the stack.
+      {"an LU factor recalled", "1 STO 0 STO 1 RCL SQRT",
+       [](MachineState& m) {
+         MatrixBlock& a = m.Matrices[0];
+         a.rows = 1;
+         a.cols = 1;
+         a.decomposed = 1;
+         a.parity = 1.0;
+         a.elements[0] = 1.0 / 3.0;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    session = std::make_unique<BatchSession>();
+    if (c.before != nullptr) c.before(M());
+    Keys(c.keys);
+    std::string error;
+    ASSERT_TRUE(SaveOnExit(M(), file, &error)) << error;
+    const std::vector<std::uint8_t> saved = ReadBytes(file);
+    const StartUpReport report = Restart();
+    ASSERT_TRUE(report.load.ok()) << report.load.problem;
+    EXPECT_EQ(EncodeState(M()), saved);
+    EXPECT_NE(M().X.re, 0.0);
+  }
+}
+
+TEST_F(StateFileTest, AStateTheLoaderWouldRefuseIsNotWritten) {
+  Keys("5 STO 1");
+  ASSERT_TRUE(SaveState(M(), file));
+  const std::vector<std::uint8_t> before = ReadBytes(file);
+  M().Mode.CurrentLine = 1;  // past the end of an empty program
+  std::string error;
+  EXPECT_FALSE(SaveState(M(), file, &error));
+  EXPECT_NE(error.find("CurrentLine is 1"), std::string::npos) << error;
+  EXPECT_EQ(ReadBytes(file), before);
+}
+
+TEST_F(StateFileTest, ASaveRemovesTheTemporariesOfSavesKilledMidway) {
+  const std::vector<std::string> kept = {
+      "qllx121se.bad",          "qllx121se.backup",  // the user's
+      "qllx121se.abc12.saving", "qllx121se.ab-123.saving",
+      "other.Ab12Cd.saving",    "qllx121se.in2use.saving",  // locked: a save in progress
+  };
+  for (const std::string& name : kept) WriteBytes(directory / name, {1});
+  WriteBytes(directory / "qllx121se.Xy9Q0z.saving", {1, 2});
+  WriteBytes(directory / "qllx121se.000000.saving", {});
+  const int inUse = ::open((directory / "qllx121se.in2use.saving").c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(inUse, LOCK_EX), 0);
+  const bool saved = SaveState(M(), file);
+  ::close(inUse);
+  ASSERT_TRUE(saved);
+  std::vector<std::string> expected = kept;
+  expected.push_back("qllx121se");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(directory.Entries(), expected);
 }
 
 }  // namespace

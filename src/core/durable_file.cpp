@@ -1,12 +1,16 @@
 #include "core/durable_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace quillix {
 namespace {
@@ -14,6 +18,12 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kLastAsideNumber = 99;
+constexpr int kMostLinksFollowed = 40;
+// A temporary is FILE.XXXXXX.saving, the X's six letters or digits: a name
+// that says whose it is, so that a later save can clean up after one killed.
+constexpr std::string_view kTemporarySuffix = ".saving";
+constexpr std::size_t kTemporaryRandomLength = 6;
+constexpr int kTemporaryAttempts = 3;
 
 std::string SystemError(const char* what) {
   return std::string(what) + ": " + std::strerror(errno);
@@ -65,6 +75,69 @@ fs::path DirectoryOf(const fs::path& file) {
   return file.has_parent_path() ? file.parent_path() : fs::path(".");
 }
 
+// The file at the end of a chain of symbolic links, so that a save updates
+// what the link leads to and leaves the link a link.
+fs::path LinkTarget(const fs::path& file) {
+  fs::path current = file;
+  for (int hop = 0; hop < kMostLinksFollowed; ++hop) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(current, ec))) return current;
+    const fs::path target = fs::read_symlink(current, ec);
+    if (ec) return current;
+    current = target.is_absolute() ? target : DirectoryOf(current) / target;
+  }
+  return current;
+}
+
+// A new temporary beside the file, locked for as long as a descriptor of it
+// is open: the lock tells the clean-up of another save that it is in use.
+int CreateTemporary(const fs::path& file, std::string& name) {
+  const std::string pattern =
+      (DirectoryOf(file) / (file.filename().string() + ".XXXXXX")).string() +
+      std::string(kTemporarySuffix);
+  for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+    name = pattern;
+    const int fd = ::mkostemps(name.data(), static_cast<int>(kTemporarySuffix.size()), O_CLOEXEC);
+    if (fd < 0) return -1;
+    // Where locks are not supported no clean-up can lock it either.
+    ::flock(fd, LOCK_EX);
+    // A clean-up may have taken the name between its creation and the lock.
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_nlink > 0) return fd;
+    ::close(fd);
+  }
+  errno = EAGAIN;
+  return -1;
+}
+
+bool IsTemporaryOf(std::string_view name, std::string_view stem) {
+  if (name.size() != stem.size() + 1 + kTemporaryRandomLength + kTemporarySuffix.size() ||
+      !name.starts_with(stem) || name[stem.size()] != '.' || !name.ends_with(kTemporarySuffix)) {
+    return false;
+  }
+  const std::string_view random = name.substr(stem.size() + 1, kTemporaryRandomLength);
+  return std::all_of(random.begin(), random.end(),
+                     [](unsigned char c) { return std::isalnum(c) != 0; });
+}
+
+// Removes the temporaries that saves killed midway left beside the file. One
+// still locked belongs to a save in progress and stays.
+void RemoveStaleTemporaries(const fs::path& file) {
+  const std::string stem = file.filename().string();
+  std::error_code ec;
+  for (fs::directory_iterator it(DirectoryOf(file), ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path candidate = it->path();
+    if (!IsTemporaryOf(candidate.filename().string(), stem)) continue;
+    OpenFile stale(::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    if (stale.get() < 0 || ::fstat(stale.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_uid != ::geteuid()) {
+      continue;
+    }
+    if (::flock(stale.get(), LOCK_EX | LOCK_NB) == 0) ::unlink(candidate.c_str());
+  }
+}
+
 }  // namespace
 
 FileStart ReadFileStart(const fs::path& file, std::size_t maxBytes) {
@@ -101,14 +174,17 @@ FileStart ReadFileStart(const fs::path& file, std::size_t maxBytes) {
   return result;
 }
 
-bool ReplaceFile(const fs::path& file, std::span<const std::uint8_t> bytes, std::string& error) {
+bool ReplaceFile(const fs::path& link, std::span<const std::uint8_t> bytes, std::string& error) {
+  const fs::path file = LinkTarget(link);
   const fs::path directory = DirectoryOf(file);
-  std::string temporary = (directory / (file.filename().string() + ".XXXXXX")).string();
-  OpenFile out(::mkostemp(temporary.data(), O_CLOEXEC));
+  std::string temporary;
+  OpenFile out(CreateTemporary(file, temporary));
   if (out.get() < 0) {
     error = SystemError("cannot create a file in its directory");
     return false;
   }
+  // A second descriptor keeps the lock from the checked close to the rename.
+  const OpenFile lock(::dup(out.get()));
   const char* failure = nullptr;
   if (!WriteAll(out.get(), bytes)) {
     failure = "cannot write it";
@@ -125,10 +201,12 @@ bool ReplaceFile(const fs::path& file, std::span<const std::uint8_t> bytes, std:
     return false;
   }
   SyncDirectory(directory);
+  RemoveStaleTemporaries(file);
   return true;
 }
 
-std::optional<fs::path> MoveAside(const fs::path& file, std::string& error) {
+std::optional<fs::path> MoveAside(const fs::path& link, std::string& error) {
+  const fs::path file = LinkTarget(link);
   for (int number = 1; number <= kLastAsideNumber; ++number) {
     fs::path aside = file;
     aside += number == 1 ? ".bad" : ".bad." + std::to_string(number);

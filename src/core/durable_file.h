@@ -24,12 +24,14 @@ FileStart ReadFileStart(const std::filesystem::path& file, std::size_t maxBytes)
 // Replaces the file's contents so that a crash, a full disk or a failed write
 // leaves either the old file or the new one, each whole: the bytes go to a
 // temporary file beside it, reach the disk, and only then take its name.
+// A symbolic link stays a link: the file it leads to is the one replaced.
+// Temporaries left by a save that was killed midway are removed.
 bool ReplaceFile(const std::filesystem::path& file, std::span<const std::uint8_t> bytes,
                  std::string& error);
 
-// Renames the file to the first free name of file.bad, file.bad.2 ...
-// file.bad.99 beside it, so that nothing overwrites it; the new name, or
-// nothing (with the reason) when it could not be moved.
+// Renames the file (the one a symbolic link leads to) to the first free name of file.bad,
+// file.bad.2 ... file.bad.99 beside it, so that nothing overwrites it; the new name, or nothing
+// (with the reason) when it could not be moved.
 std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& file,
                                                std::string& error);
 

@@ -129,7 +129,9 @@ void RecallElementAt(MachineState& m, int letter) {
   const MatrixBlock& b = m.Matrices[letter];
   const IndexedElement e{IndexValue(m.Y.re), IndexValue(m.X.re)};
   if (CheckIndices(b, e.row, e.column) != kStatusOk) return ShowError(m, kErrorIndex);
-  const double value = ElementOf(b, e);
+  bool overflow = false;
+  const double value = RoundToTenDigits(ElementOf(b, e), overflow);
+  NoteOverflow(m, overflow);
   DropStack(m, false);
   SetXToNumber(m, value);
   m.Mode.EntryState = kComputed;
@@ -158,7 +160,9 @@ void ExchangeElement(MachineState& m, int letter) {
   if (status != kStatusOk) return ShowError(m, status);
   double& element = ElementOf(b, e);
   const double x = m.X.re;
-  SetXToNumber(m, element);
+  bool overflow = false;
+  SetXToNumber(m, RoundToTenDigits(element, overflow));
+  NoteOverflow(m, overflow);
   element = x;
   b.decomposed = 0;
   m.Mode.EntryState = kComputed;

@@ -45,6 +45,8 @@ inline constexpr std::int32_t kAngleGrad = 2;
 constexpr std::int32_t Rgb(int red, int green, int blue) {
   return red | (green << 8) | (blue << 16);
 }
+inline constexpr int kColourChannelMax = 255;
+inline constexpr int kDisplayColourCount = 5;
 
 // The 44 persistent words, in file order.
 struct ModeBlock {
@@ -70,8 +72,8 @@ struct ModeBlock {
   std::int32_t Flags[kFlagCount] = {};
   std::int32_t StackWindowShown = 0;
   double ReservedDouble = 1.0;
-  std::int32_t DisplayColours[5] = {Rgb(0, 0, 0), Rgb(128, 128, 128), Rgb(200, 0, 0),
-                                    Rgb(200, 0, 0), Rgb(128, 128, 128)};
+  std::int32_t DisplayColours[kDisplayColourCount] = {
+      Rgb(0, 0, 0), Rgb(128, 128, 128), Rgb(200, 0, 0), Rgb(200, 0, 0), Rgb(128, 128, 128)};
   std::int32_t Reserved43 = 0;
 };
 static_assert(sizeof(ModeBlock) == 176, "the mode block is 44 words");

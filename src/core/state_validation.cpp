@@ -5,6 +5,7 @@
 
 #include "core/keytable.h"
 #include "core/prefix.h"
+#include "core/rounding.h"
 #include "program/step_code.h"
 
 namespace quillix {
@@ -28,7 +29,16 @@ constexpr WordRange kModeWordRanges[] = {
     {"StepCount", &ModeBlock::StepCount, 0, kMaxSteps},
     {"ReturnStack depth", &ModeBlock::ReturnStackDepth, 0, kReturnStackSize},
     {"EvaluationState", &ModeBlock::EvaluationState, 0, kEvaluationSteps - 1},
+    {"SeparatorSwap", &ModeBlock::SeparatorSwap, 0, 1},
+    {"UserMode", &ModeBlock::UserMode, 0, 1},
+    {"StackWindowShown", &ModeBlock::StackWindowShown, 0, 1},
+    // An offset beyond a whole colour channel brightens nothing further; the
+    // keys never leave this range from within it.
+    {"BrightnessOffset", &ModeBlock::BrightnessOffset, -kColourChannelMax, kColourChannelMax},
 };
+
+constexpr std::int32_t kLargestColour =
+    Rgb(kColourChannelMax, kColourChannelMax, kColourChannelMax);
 
 constexpr const char* kStackNames[kStackLevels] = {"T", "Z", "Y", "X", "LAST X"};
 
@@ -56,19 +66,31 @@ std::string ModeFault(const ModeBlock& b) {
   for (int f = 0; f < kFlagCount; ++f) {
     if (!InRange(b.Flags[f], 0, 1)) return Describe("flag " + std::to_string(f), b.Flags[f]);
   }
+  for (int c = 0; c < kDisplayColourCount; ++c) {
+    if (!InRange(b.DisplayColours[c], 0, kLargestColour)) {
+      return Describe("display colour " + std::to_string(c), b.DisplayColours[c]);
+    }
+  }
   return {};
 }
 
-// The calculator never stores NaN or an infinity (ten-digit rounding clamps
-// them), and the display and the indirect index turn numbers into ints, which
-// such a value would break.
 bool Finite(double d) {
   return std::isfinite(d);
 }
 
+// Zero, or ten digits within the display's range: the display and the
+// indirect index turn numbers into ints and digit strings that nothing else
+// fits.
+bool Holdable(double d) {
+  if (d == 0) return true;
+  if (!Finite(d) || std::fabs(d) > kMaxMagnitude || std::fabs(d) <= kMinMagnitude) return false;
+  bool overflow = false;
+  return RoundToTenDigits(d, overflow) == d;
+}
+
 // A descriptor's re selects one of the five matrices.
 std::string ValueFault(const Value& v, const std::string& name) {
-  if (!Finite(v.re) || !Finite(v.im)) return name + " is not a finite number";
+  if (!Holdable(v.re) || !Holdable(v.im)) return name + " is not a number the calculator holds";
   if (!InRange(v.tag, kTagNumber, kTagMatrix)) return Describe("the tag of " + name, v.tag);
   const bool matrixIndex = v.re >= 0 && v.re < kMatrixCount && v.re == std::trunc(v.re);
   if (v.tag == kTagMatrix && !matrixIndex) {
@@ -97,9 +119,11 @@ std::string MatrixFault(const MatrixBlock& block, char letter) {
     return name + " is " + std::to_string(block.rows) + " x " + std::to_string(block.cols) +
            ", more than 64 elements";
   }
+  // LU factors keep full precision; every use of them rounds.
   for (int i = 0; i < block.rows * block.cols; ++i) {
-    if (!Finite(block.elements[i])) {
-      return name + " element " + std::to_string(i) + " is not a finite number";
+    const double e = block.elements[i];
+    if (block.decomposed == 1 ? !Finite(e) : !Holdable(e)) {
+      return name + " element " + std::to_string(i) + " is not a number the calculator holds";
     }
   }
   if (!InRange(block.decomposed, 0, 1)) return Describe(name + " decomposed", block.decomposed);

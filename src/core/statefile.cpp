@@ -31,19 +31,25 @@ void KeepAside(const std::filesystem::path& file, StartUpReport& report) {
   report.fileInUse = report.keptAside.has_value();
 }
 
-}  // namespace
-
-LoadResult LoadStateFromBytes(MachineState& m, std::span<const std::uint8_t> bytes) {
+// The image in the bytes, decoded and checked field by field.
+LoadResult DecodeImage(std::span<const std::uint8_t> bytes, StateImage& image) {
   ByteReader in(bytes);
-  StateImage image;
   if (!DecodeFixedPart(in, image)) return Unusable(ShortFixedPart(bytes.size()));
   if (std::string fault = FixedPartFault(image); !fault.empty()) return Unusable(fault);
   const int count = image.Mode.StepCount;
   const std::size_t remaining = in.Remaining();
   if (!LoadSteps(image.Program, count, in)) return Unusable(MissingSteps(count, remaining));
   if (std::string fault = StepFault(image.Program); !fault.empty()) return Unusable(fault);
-  ApplyStateImage(m, image);
   return LoadResult{LoadOutcome::Loaded, {}};
+}
+
+}  // namespace
+
+LoadResult LoadStateFromBytes(MachineState& m, std::span<const std::uint8_t> bytes) {
+  StateImage image;
+  const LoadResult result = DecodeImage(bytes, image);
+  if (result.ok()) ApplyStateImage(m, image);
+  return result;
 }
 
 LoadResult LoadState(MachineState& m, const std::filesystem::path& file) {
@@ -53,7 +59,7 @@ LoadResult LoadState(MachineState& m, const std::filesystem::path& file) {
     case ReadOutcome::Missing:
       return LoadResult{LoadOutcome::Missing, {}};
     case ReadOutcome::Unreadable:
-      return Unusable(start.error);
+      return LoadResult{LoadOutcome::Refused, start.error};
     case ReadOutcome::Read:
       break;
   }
@@ -61,8 +67,16 @@ LoadResult LoadState(MachineState& m, const std::filesystem::path& file) {
 }
 
 bool SaveState(const MachineState& m, const std::filesystem::path& file, std::string* error) {
+  const std::vector<std::uint8_t> bytes = EncodeState(m);
   std::string reason;
-  const bool saved = ReplaceFile(file, EncodeState(m), reason);
+  StateImage image;
+  const LoadResult check = DecodeImage(bytes, image);
+  bool saved = false;
+  if (!check.ok()) {
+    reason = "the calculator's state is unsound: " + check.problem;
+  } else {
+    saved = ReplaceFile(file, bytes, reason);
+  }
   if (error != nullptr) *error = reason;
   return saved;
 }
@@ -73,6 +87,7 @@ StartUpReport StartUp(MachineState& m, const std::filesystem::path& file) {
   report.load = LoadState(m, file);
   if (!report.load.ok()) {
     if (report.load.outcome == LoadOutcome::Unusable) KeepAside(file, report);
+    if (report.load.outcome == LoadOutcome::Refused) report.fileInUse = false;
     SetDefaults(m);
   }
   m.Work.LayoutType = m.Mode.LayoutIndex;

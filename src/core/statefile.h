@@ -10,7 +10,10 @@ namespace quillix {
 
 struct MachineState;
 
-enum class LoadOutcome { Loaded, Missing, Unusable };
+// Unusable: a regular file whose content cannot be used. Refused: something
+// else stands in the file's place (a directory, a device, a FIFO) or it cannot
+// be opened or read; such a thing is never moved or written over.
+enum class LoadOutcome { Loaded, Missing, Unusable, Refused };
 
 struct LoadResult {
   LoadOutcome outcome = LoadOutcome::Missing;
@@ -24,6 +27,8 @@ LoadResult LoadStateFromBytes(MachineState& m, std::span<const std::uint8_t> byt
 
 LoadResult LoadState(MachineState& m, const std::filesystem::path& file);
 // Writes the whole state, replacing the file only once the new one is whole.
+// A state that the loader would refuse is not written: the file it would
+// replace is worth more than one the next start throws away.
 bool SaveState(const MachineState& m, const std::filesystem::path& file,
                std::string* error = nullptr);
 
@@ -32,8 +37,8 @@ struct StartUpReport {
   // Where a file that could not be used was kept, and why that failed.
   std::optional<std::filesystem::path> keptAside;
   std::string keepAsideError;
-  // False when an unusable file could not be kept aside: then it is left
-  // untouched and this run writes nothing.
+  // False when the file was refused or an unusable one could not be kept
+  // aside: then it is left untouched and this run writes nothing.
   bool fileInUse = true;
   bool saved = false;
   std::string saveError;

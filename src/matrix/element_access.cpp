@@ -12,12 +12,6 @@ ElementResult Rounded(double v) {
   return result;
 }
 
-ElementResult Exact(double v) {
-  ElementResult result;
-  result.value = v;
-  return result;
-}
-
 ElementResult DivisionByZero() {
   ElementResult result;
   result.status = kErrorMath;
@@ -65,8 +59,8 @@ ElementResult StoredElement(ElementOperation op, double element, double x) {
 
 ElementResult RecalledElement(ElementOperation op, double x, double element) {
   switch (op) {
-    case ElementOperation::Plain:
-      return Exact(element);
+    case ElementOperation::Plain:  // LU factors keep full precision; X gets ten digits
+      return Rounded(element);
     case ElementOperation::Add:
       return Rounded(RoundedSum(x, element));
     case ElementOperation::Subtract:

@@ -94,7 +94,9 @@ bool OverBudget(MachineState& m, std::int64_t& steps) {
 
 void StartRun(MachineState& m) {
   if (m.Work.ProgramRunning || m.Work.WorkerActive) return;
-  if (m.Mode.CurrentLine == 0) m.Mode.CurrentLine = 1;
+  // Line 001 only where there is one: an empty program keeps the pointer at
+  // 000 and the run ends at once.
+  if (m.Mode.CurrentLine == 0 && m.Mode.StepCount > 0) m.Mode.CurrentLine = 1;
   GoToLine(m, m.Mode.CurrentLine);
   FinishOperation(m, kLiftEnable, 1);
   StartWorkerRun(m, RunSteps);
