@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "calculator_fixture.h"
@@ -27,16 +34,17 @@ std::string ShellQuoted(const std::string& s) {
   return out + "'";
 }
 
-// `environment` is a prefix of NAME=VALUE words for the command.
-ProcessResult RunQuillix(const std::vector<std::string>& args,
-                         const std::string& environment = "") {
+// `environment` is a prefix of NAME=VALUE words for the command;
+// `redirection` sends its standard output elsewhere ("" keeps it).
+ProcessResult RunQuillix(const std::vector<std::string>& args, const std::string& environment = "",
+                         const std::string& redirection = "") {
   // Tests run in parallel processes: each needs its own file.
   static int runs = 0;
   const std::string errFile = ::testing::TempDir() + "quillix_stderr_" + std::to_string(getpid()) +
                               "_" + std::to_string(++runs) + ".txt";
   std::string command = environment + QUILLIX_BINARY;
   for (const std::string& a : args) command += " " + ShellQuoted(a);
-  command += " 2>" + errFile;
+  command += " 2>" + errFile + " " + redirection;
   ProcessResult r;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return r;
@@ -179,6 +187,96 @@ TEST(BatchCli, AStateFileThatCannotBeWrittenEndsWithStatus4) {
   EXPECT_NE(r.err.find("cannot write the state file " + file), std::string::npos) << r.err;
 }
 
+// Each entry's name and type, links as links.
+std::vector<std::string> Listing(const std::filesystem::path& directory) {
+  std::vector<std::string> entries;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
+    const auto type = static_cast<int>(entry.symlink_status().type());
+    entries.push_back(entry.path().string() + " " + std::to_string(type));
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+TEST(BatchCli, AStateFileThatIsNoRegularFileIsRefusedAndLeftAlone) {
+  // Directories, FIFOs and sockets stand in for device nodes.
+  const struct {
+    const char* name;
+    const char* path;
+  } cases[] = {{"directory", "d"},
+               {"directory named with a slash", "d/"},
+               {"current", "."},
+               {"FIFO", "fifo"},
+               {"socket", "socket"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TemporaryDirectory directory;
+    std::filesystem::create_directory(directory / "d");
+    testing::WriteBytes(directory / "d" / "inside", {1});
+    ASSERT_EQ(::mkfifo((directory / "fifo").c_str(), 0600), 0);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, (directory / "socket").c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const std::vector<std::string> before = Listing(directory.Path());
+    const ProcessResult r =
+        RunQuillix({"--state", (directory.Path() / c.path).string(), "--keys", "5 STO 1 ON"},
+                   "cd " + directory.Path().string() + " && ");
+    ::close(listener);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("cannot serve as the state file"), std::string::npos) << r.err;
+    EXPECT_EQ(Listing(directory.Path()), before);
+  }
+}
+
+TEST(BatchCli, ThroughASymbolicLinkTheStateFileItLeadsToIsUpdated) {
+  testing::TemporaryDirectory directory;
+  const std::filesystem::path link = directory / "link";
+  std::filesystem::create_directory(directory / "real");
+  std::filesystem::create_symlink("real/s", link);
+  ASSERT_EQ(RunQuillix({"--state", link.string(), "--keys", "5 STO 1"}).status, 0);
+  ASSERT_EQ(RunQuillix({"--state", link.string(), "--keys", "RCL 1 STO 2"}).status, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  const ProcessResult r =
+      RunQuillix({"--state", (directory / "real/s").string(), "--keys", "RCL 2"});
+  EXPECT_EQ(r.out, "5.0000\n");
+  EXPECT_EQ(Listing(directory / "real").size(), 1u);
+}
+
+TEST(BatchCli, AnUnusableStateFileThatCannotBeKeptAsideEndsWithStatus4) {
+  testing::TemporaryDirectory directory;
+  const std::filesystem::path file = directory / "s";
+  const std::vector<std::uint8_t> bad(200, 0xAB);
+  testing::WriteBytes(file, bad);
+  testing::WriteBytes(file.string() + ".bad", {1});
+  for (int n = 2; n <= 99; ++n)
+    testing::WriteBytes(file.string() + ".bad." + std::to_string(n), {1});
+  const ProcessResult r = RunQuillix({"--state", file.string(), "--keys", "2 ENTER 3 +"});
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(r.out, "5.0000\n");
+  EXPECT_NE(r.err.find("nothing is written"), std::string::npos) << r.err;
+  EXPECT_EQ(testing::ReadBytes(file), bad);
+}
+
+TEST(BatchCli, AnAnswerThatCannotBeWrittenEndsWithStatus5) {
+  const struct {
+    const char* name;
+    const char* redirection;
+  } cases[] = {{"full disk", ">/dev/full"}, {"closed", ">&-"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TemporaryDirectory directory;
+    const std::string file = (directory / "s").string();
+    const ProcessResult r = RunQuillix({"--state", file, "--keys", "5 STO 1"}, "", c.redirection);
+    EXPECT_EQ(r.status, 5);
+    EXPECT_NE(r.err.find("cannot write the display line"), std::string::npos) << r.err;
+    // The state is kept all the same.
+    EXPECT_EQ(RunQuillix({"--state", file, "--keys", "RCL 1"}).out, "5.0000\n");
+  }
+}
+
 TEST(BatchCli, WithoutStateNothingIsReadOrWritten) {
   testing::TemporaryDirectory directory;
   const std::string home = directory.Path().string();
@@ -197,6 +295,21 @@ TEST(BatchSession, TimeoutStopsARunThatDoesNotEnd) {
   EXPECT_FALSE(session.Machine().Work.ProgramRunning);
   EXPECT_FALSE(session.Machine().Work.WorkerActive);
   EXPECT_EQ(DisplayLine(session.Machine()), "0.0000");
+}
+
+TEST(BatchSession, TheTimeoutBoundsAllRunsTogether) {
+  BatchSession session;
+  // LBL 1, 1, STO + 1, GTO 1: R1 counts the rounds until the budget ends it.
+  ASSERT_TRUE(session.Keys("g R/S f SST 1 1 STO + 1 GTO 1 g R/S"));
+  session.Machine().Work.StepBudget = 40000;
+  session.SetTimeout(0.5);
+  // Runs before used up the time: the next run, far shorter than the timeout
+  // on its own, is stopped at once instead of making its 10000 rounds.
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  ASSERT_TRUE(session.Keys("R/S"));
+  EXPECT_TRUE(session.TimedOut());
+  EXPECT_LT(session.Machine().Registers[1].re, 10000.0);
+  EXPECT_FALSE(session.Machine().Work.WorkerActive);
 }
 
 TEST(BatchCli, TimeoutPrintsTheDisplayAndExitsWithThree) {

@@ -123,7 +123,7 @@ TEST(PropertyTest, RandomKeySequencesKeepTheMachineSound) {
     for (int sequence = 0; sequence < 40; ++sequence) {
       BatchSession session;
       session.Machine().Work.StepBudget = 400;
-      session.SetTimeout(0.05);
+      session.SetRunTimeout(0.05);
       session.Platform().SetClipboardText(sequence % 2 ? "-1.25E-7" : "123456789012");
       for (int action = 0; action < 250; ++action) {
         RandomAction(session, g, keys);

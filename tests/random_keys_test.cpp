@@ -44,7 +44,7 @@ TEST(RandomKeys, TapSequencesKeepTheMachineSound) {
     // Recorded programs may loop for ever: each run gets a step budget, and a
     // chain of pauses a moment of real time.
     session.Machine().Work.StepBudget = 500;
-    session.SetTimeout(0.05);
+    session.SetRunTimeout(0.05);
     session.Platform().SetClipboardText(sequence % 2 ? "-1.25E-7" : "123456789012");
     for (int tap = 0; tap < 60 && !session.Platform().ExitRequested(); ++tap) {
       const int c = column(random);

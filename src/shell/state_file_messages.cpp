@@ -5,6 +5,10 @@
 namespace quillix {
 
 void ReportStartUp(const StartUpReport& report, const std::string& file, std::ostream& err) {
+  if (report.load.outcome == LoadOutcome::Refused) {
+    err << "quillix: " << file << " cannot serve as the state file (" << report.load.problem
+        << "); it is left as it is and nothing is written\n";
+  }
   if (report.load.outcome == LoadOutcome::Unusable) {
     err << "quillix: the state file " << file << " cannot be used (" << report.load.problem
         << "); ";

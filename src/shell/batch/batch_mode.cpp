@@ -1,7 +1,10 @@
 #include "shell/batch/batch_mode.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -20,6 +23,7 @@ constexpr int kExitOk = 0;
 constexpr int kExitUsage = 2;
 constexpr int kExitTimeout = 3;
 constexpr int kExitStateNotWritten = 4;
+constexpr int kExitOutputFailed = 5;
 constexpr double kDefaultTimeoutSeconds = 60.0;
 
 struct BatchOptions {
@@ -51,19 +55,25 @@ const char kUsage[] =
     "  wait:MS         lets MS milliseconds pass, firing timers as they fall due\n"
     "\n"
     "Time is virtual: nothing sleeps. A run still in progress after the last\n"
-    "token is let finish; --timeout (real seconds, default 60) stops it as a tap\n"
-    "would and the exit status is then 3.\n"
+    "token is let finish; --timeout (real seconds, default 60) bounds all runs\n"
+    "together: the run going when it is up is stopped as a tap would, the rest of\n"
+    "SEQUENCE is not typed and the exit status is then 3.\n"
     "\n"
     "  --json          print the whole machine as one JSON object instead\n"
     "  --clipboard T   put T on the clipboard before the sequence runs\n"
     "  --state FILE    start from the state file FILE and write it back when the\n"
     "                  sequence ends or ON ends the calculator; a missing or\n"
     "                  unusable FILE starts from the defaults and is written at\n"
-    "                  once (an unusable one is first renamed FILE.bad). Without\n"
-    "                  --state no file is read or written.\n"
+    "                  once (an unusable one is first renamed FILE.bad). FILE\n"
+    "                  must be a regular file or missing: a directory, device,\n"
+    "                  FIFO or socket is left alone and nothing is run. Through\n"
+    "                  a symbolic link the file it leads to is written.\n"
+    "                  Without --state no file is read or written.\n"
     "\n"
-    "Exit status: 0 done, 2 bad command line or token (nothing is run), 3 timeout,\n"
-    "4 the state file could not be written at the end (the previous one is kept).\n";
+    "Exit status: 0 done, 2 bad command line, token or state file (nothing is\n"
+    "run), 3 timeout, 4 the state file could not be written (the previous one is\n"
+    "kept), 5 the display line could not be written to standard output (this\n"
+    "outranks 3 and 4; each is also said on standard error).\n";
 
 void PrintUsage(std::ostream& out) {
   char buffer[4096];
@@ -109,6 +119,21 @@ bool ParseOptions(int argc, char** argv, BatchOptions& o, std::ostream& err) {
     }
   }
   return true;
+}
+
+// The display line, or the machine as JSON. A full disk or a closed pipe
+// shows only when the buffer goes out, so it is flushed here.
+bool WriteAnswer(BatchSession& session, bool json, std::ostream& out, std::ostream& err) {
+  if (json) {
+    out << MachineJson(session.Machine(), session.Platform().ClipboardText()) << "\n";
+  } else {
+    out << DisplayLine(session.Machine()) << "\n";
+  }
+  errno = 0;
+  if (out.flush()) return true;
+  err << "quillix: cannot write the display line to standard output (" << std::strerror(errno)
+      << ")\n";
+  return false;
 }
 
 }  // namespace
@@ -182,9 +207,17 @@ void BatchSession::WaitForWorker() {
   }
 }
 
+void BatchSession::SetTimeout(double seconds) {
+  deadline_ = std::chrono::steady_clock::now() +
+              std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                  std::chrono::duration<double>(seconds));
+}
+
 bool BatchSession::Settle(double timeoutSeconds) {
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+  auto deadline = std::chrono::steady_clock::now() +
+                  std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                      std::chrono::duration<double>(timeoutSeconds));
+  if (deadline_) deadline = std::min(deadline, *deadline_);
   bool stopped = false;
   for (;;) {
     {
@@ -217,7 +250,7 @@ int RunBatchMode(int argc, char** argv, std::ostream& out, std::ostream& err) {
   if (!ParseOptions(argc, argv, o, err)) return kExitUsage;
   if (o.help) {
     PrintUsage(out);
-    return kExitOk;
+    return out.flush() ? kExitOk : kExitOutputFailed;
   }
   if (!o.haveKeys) {
     err << "quillix: batch mode needs --keys \"SEQUENCE\" (see quillix --help)\n";
@@ -232,24 +265,26 @@ int RunBatchMode(int argc, char** argv, std::ostream& out, std::ostream& err) {
     return kExitUsage;
   }
   BatchSession session;
+  session.SetTimeout(o.timeoutSeconds);
   bool saveAtExit = false;
   if (o.state) {
     const StartUpReport report = StartUp(session.Machine(), *o.state);
     ReportStartUp(report, *o.state, err);
+    if (report.load.outcome == LoadOutcome::Refused) return kExitUsage;
     saveAtExit = report.fileInUse;
   }
   if (o.clipboard) session.Platform().SetClipboardText(*o.clipboard);
-  session.SetTimeout(o.timeoutSeconds);
   session.Run(actions);
   const bool settled = !session.TimedOut();
-  if (o.json) {
-    out << MachineJson(session.Machine(), session.Platform().ClipboardText()) << "\n";
-  } else {
-    out << DisplayLine(session.Machine()) << "\n";
+  const bool answered = WriteAnswer(session, o.json, out, err);
+  // Without --state nothing is owed; an unused file was said at the start.
+  bool saved = !o.state.has_value();
+  if (saveAtExit) {
+    std::string saveError;
+    saved = SaveOnExit(session.Machine(), *o.state, &saveError);
+    if (!saved) ReportExitSaveFailure(*o.state, saveError, err);
   }
-  std::string saveError;
-  const bool saved = !saveAtExit || SaveOnExit(session.Machine(), *o.state, &saveError);
-  if (!saved) ReportExitSaveFailure(*o.state, saveError, err);
+  if (!answered) return kExitOutputFailed;
   if (!settled) {
     err << "quillix: stopped after " << o.timeoutSeconds << " s: the run had not finished\n";
     return kExitTimeout;

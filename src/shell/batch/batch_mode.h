@@ -1,8 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <iosfwd>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -37,17 +39,22 @@ class BatchSession {
   // Lets a run in progress (and its pauses, on the virtual clock) finish;
   // false when the real-time limit stopped it first, as a tap would.
   bool Settle(double timeoutSeconds);
-  bool Settle() { return Settle(timeoutSeconds_); }
+  bool Settle() { return Settle(runTimeoutSeconds_); }
   // Waits until no worker is left; a pause stays pending.
   void WaitForWorker();
-  void SetTimeout(double seconds) { timeoutSeconds_ = seconds; }
+  // The real time that all runs from now on may take together; a run still
+  // going when it is up is stopped, and so is every run started later.
+  void SetTimeout(double seconds);
+  // The real time each run may take on its own.
+  void SetRunTimeout(double seconds) { runTimeoutSeconds_ = seconds; }
   bool TimedOut() const { return timedOut_; }
 
  private:
   // The worker shares the machine: every touch from here holds its lock.
   std::unique_lock<std::mutex> Lock() { return LockState(machine_); }
 
-  double timeoutSeconds_ = 60.0;
+  double runTimeoutSeconds_ = 60.0;
+  std::optional<std::chrono::steady_clock::time_point> deadline_;
   bool timedOut_ = false;
   HeadlessPlatform platform_;
   MachineState machine_;
