@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -100,6 +101,22 @@ bool HasVisibleDisplay() {
   const std::string_view name(driver);
   if (name != "offscreen" && name != "dummy") return true;
   return SDL_getenv("SDL_VIDEODRIVER") != nullptr;
+}
+
+void RaiseTerminate(int) {
+  ::raise(SIGTERM);
+}
+
+// SDL turns SIGINT and SIGTERM into a quit, which saves the state; a hang-up
+// (the terminal or session closing) must save as well, so it is passed on as
+// SIGTERM. Under nohup the hang-up stays ignored.
+void SaveOnHangUp() {
+  struct sigaction previous {};
+  if (::sigaction(SIGHUP, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) return;
+  struct sigaction action {};
+  action.sa_handler = RaiseTerminate;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGHUP, &action, nullptr);
 }
 
 int Fail(const char* what) {
@@ -276,6 +293,7 @@ int RunCalculatorWindow() {
   }
   SdlLibraries libraries;
   if (!libraries.Ready()) return Fail("cannot start SDL");
+  SaveOnHangUp();
   if (!HasVisibleDisplay()) {
     std::cerr << "quillix: no display to open the calculator window on (DISPLAY and "
                  "WAYLAND_DISPLAY are unset); quillix --keys runs without one\n";
