@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/keytable.h"
+#include "seed_directory.h"
 #include "shell/batch/key_tokens.h"
 
 namespace {
@@ -37,20 +38,15 @@ bool TapBytes(std::string_view keys, std::vector<std::uint8_t>& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s DIRECTORY\n", argv[0]);
-    return 2;
-  }
-  const std::filesystem::path directory = argv[1];
-  std::error_code ec;
-  std::filesystem::create_directories(directory, ec);
+  const std::optional<std::filesystem::path> directory = SeedDirectory(argc, argv);
+  if (!directory) return 2;
   for (const Seed& seed : kSeeds) {
     std::vector<std::uint8_t> bytes;
     if (!TapBytes(seed.keys, bytes)) {
       std::fprintf(stderr, "bad keys in seed %s\n", seed.name);
       return 1;
     }
-    std::ofstream out(directory / seed.name, std::ios::binary | std::ios::trunc);
+    std::ofstream out(*directory / seed.name, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
     if (!out.flush()) {

@@ -7,6 +7,7 @@
 
 #include "core/state.h"
 #include "core/statefile.h"
+#include "seed_directory.h"
 #include "shell/batch/batch_mode.h"
 
 namespace {
@@ -57,13 +58,8 @@ constexpr Seed kSeeds[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s DIRECTORY\n", argv[0]);
-    return 2;
-  }
-  const std::filesystem::path directory = argv[1];
-  std::error_code ec;
-  std::filesystem::create_directories(directory, ec);
+  const std::optional<std::filesystem::path> directory = SeedDirectory(argc, argv);
+  if (!directory) return 2;
   for (const Seed& seed : kSeeds) {
     BatchSession session;
     if (!session.Keys(seed.keys)) {
@@ -71,7 +67,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     if (seed.extra != nullptr) seed.extra(session.Machine());
-    if (!quillix::SaveState(session.Machine(), directory / seed.name)) {
+    if (!quillix::SaveState(session.Machine(), *directory / seed.name)) {
       std::fprintf(stderr, "cannot write seed %s\n", seed.name);
       return 1;
     }

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -187,17 +185,6 @@ TEST(BatchCli, AStateFileThatCannotBeWrittenEndsWithStatus4) {
   EXPECT_NE(r.err.find("cannot write the state file " + file), std::string::npos) << r.err;
 }
 
-// Each entry's name and type, links as links.
-std::vector<std::string> Listing(const std::filesystem::path& directory) {
-  std::vector<std::string> entries;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
-    const auto type = static_cast<int>(entry.symlink_status().type());
-    entries.push_back(entry.path().string() + " " + std::to_string(type));
-  }
-  std::sort(entries.begin(), entries.end());
-  return entries;
-}
-
 TEST(BatchCli, AStateFileThatIsNoRegularFileIsRefusedAndLeftAlone) {
   // Directories, FIFOs and sockets stand in for device nodes.
   const struct {
@@ -214,20 +201,14 @@ TEST(BatchCli, AStateFileThatIsNoRegularFileIsRefusedAndLeftAlone) {
     std::filesystem::create_directory(directory / "d");
     testing::WriteBytes(directory / "d" / "inside", {1});
     ASSERT_EQ(::mkfifo((directory / "fifo").c_str(), 0600), 0);
-    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, (directory / "socket").c_str(), sizeof address.sun_path - 1);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    const std::vector<std::string> before = Listing(directory.Path());
+    testing::MakeSocket(directory / "socket");
+    const std::vector<std::string> before = testing::Listing(directory.Path());
     const ProcessResult r =
-        RunQuillix({"--state", (directory.Path() / c.path).string(), "--keys", "5 STO 1 ON"},
-                   "cd " + directory.Path().string() + " && ");
-    ::close(listener);
+        RunQuillix({"--state", (directory.Path() / c.path).string(), "--keys", "5 STO 1 ON"});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("cannot serve as the state file"), std::string::npos) << r.err;
-    EXPECT_EQ(Listing(directory.Path()), before);
+    EXPECT_EQ(testing::Listing(directory.Path()), before);
   }
 }
 
@@ -242,7 +223,7 @@ TEST(BatchCli, ThroughASymbolicLinkTheStateFileItLeadsToIsUpdated) {
   const ProcessResult r =
       RunQuillix({"--state", (directory / "real/s").string(), "--keys", "RCL 2"});
   EXPECT_EQ(r.out, "5.0000\n");
-  EXPECT_EQ(Listing(directory / "real").size(), 1u);
+  EXPECT_EQ(testing::Listing(directory / "real").size(), 1u);
 }
 
 TEST(BatchCli, AnUnusableStateFileThatCannotBeKeptAsideEndsWithStatus4) {
@@ -251,8 +232,9 @@ TEST(BatchCli, AnUnusableStateFileThatCannotBeKeptAsideEndsWithStatus4) {
   const std::vector<std::uint8_t> bad(200, 0xAB);
   testing::WriteBytes(file, bad);
   testing::WriteBytes(file.string() + ".bad", {1});
-  for (int n = 2; n <= 99; ++n)
+  for (int n = 2; n <= 99; ++n) {  // every name to keep it aside is taken
     testing::WriteBytes(file.string() + ".bad." + std::to_string(n), {1});
+  }
   const ProcessResult r = RunQuillix({"--state", file.string(), "--keys", "2 ENTER 3 +"});
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.out, "5.0000\n");

@@ -465,26 +465,6 @@ TEST_F(StateFileTest, AFailedStartWriteIsReported) {
   EXPECT_EQ(Display(), "0.0000");
 }
 
-// What stands in the directory: each entry's name and type, links as links.
-std::vector<std::string> Listing(const std::filesystem::path& directory) {
-  std::vector<std::string> entries;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
-    const auto type = static_cast<int>(entry.symlink_status().type());
-    entries.push_back(entry.path().string() + " " + std::to_string(type));
-  }
-  std::sort(entries.begin(), entries.end());
-  return entries;
-}
-
-void MakeSocket(const std::filesystem::path& path) {
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-  ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-  ::close(fd);
-}
-
 TEST_F(StateFileTest, SomethingOtherThanARegularFileIsLeftAsItIs) {
   // Directories, FIFOs and sockets stand in for device nodes.
   const struct {

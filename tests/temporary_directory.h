@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -43,6 +47,28 @@ class TemporaryDirectory {
  private:
   std::filesystem::path path_;
 };
+
+// Everything below the directory, each entry's path and type, links as
+// links: equal listings mean nothing was moved, replaced or added.
+inline std::vector<std::string> Listing(const std::filesystem::path& directory) {
+  std::vector<std::string> entries;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
+    const auto type = static_cast<int>(entry.symlink_status().type());
+    entries.push_back(entry.path().string() + " " + std::to_string(type));
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+// A socket file at `path`, as a bound socket leaves it; nobody listens on it.
+inline void MakeSocket(const std::filesystem::path& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  ::close(fd);
+}
 
 inline std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
