@@ -64,9 +64,14 @@ TEST(BatchCli, PrintsTheDisplayLine) {
     const char* keys;
     const char* line;
   } cases[] = {
-      {"2 ENTER 3 +", "5.0000\n"},     {"5 EEX 3", "5 03\n"}, {"12.5", "12.5\n"},
+      {"2 ENTER 3 +", "5.0000\n"},
+      {"5 EEX 3", "5 03\n"},
+      {"12.5", "12.5\n"},
       {"f 7 2 1 enter 3 /", "0.33\n"},  // tokens are case-insensitive
-      {"hold:500:9 wait:200", "9\n"},  {"", "0.0000\n"},
+      {"hold:500:9 wait:200", "9\n"},
+      {"", "0.0000\n"},
+      {"123.456 CHS f down:<-", "1234560000\n"},  // held at the end: the peek shows
+      {"123.456 CHS f down:<- up", "-123.4560\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -86,6 +91,8 @@ TEST(BatchCli, BadInputRunsNothingAndNamesTheToken) {
       {{"--keys", "@3"}, "token 1 '@3'"},
       {{"--keys", "hold:abc:5"}, "token 1 'hold:abc:5'"},
       {{"--keys", "hold:100:NOPE"}, "token 1"},
+      {{"--keys", "1 down:NOPE"}, "token 2 'down:NOPE'"},
+      {{"--keys", "down:"}, "token 1 'down:'"},
       {{"--keys", "wait:-5"}, "token 1 'wait:-5'"},
       {{"--keys", "1.2.3"}, "token 1 '1.2.3'"},
       {{"--keys"}, "--keys needs an argument"},
@@ -107,7 +114,7 @@ TEST(BatchCli, HelpDescribesTheModeAndItsTokens) {
   const ProcessResult r = RunQuillix({"--help"});
   EXPECT_EQ(r.status, 0);
   for (const char* word : {"--keys", "--json", "--timeout", "--clipboard", "hold:MS:KEY", "wait:MS",
-                           "@C,R", "SQRT", "R/S"}) {
+                           "down:KEY", "@C,R", "SQRT", "R/S"}) {
     EXPECT_NE(r.out.find(word), std::string::npos) << word;
   }
 }

@@ -74,7 +74,7 @@ TEST_F(RoutingFunctions, NumberEntryKeys) {
       {"5 RCL g EEX", 3.141592654, 5},
       {"5 STO g EEX", 3.141592654, 5},
       {"5 ENTER 3 g <-", 0, 5},
-      {"5 ENTER 3 f <-", 0, 5},
+      {"5 ENTER 3 f <-", 3, 5},  // PREFIX: the mantissa shows while held, then X again
       {"5 ENTER 3 RCL <-", 0, 5},
       {"5 ENTER 3 GTO <-", 0, 5},
       {"5 f ENTER", 0.4159993569, 5},  // the first RAN# from seed 1

@@ -15,6 +15,9 @@ void OnKeyPress(MachineState& m, int column, int row) {
   }
   m.Press.pressed = true;
   m.Press.cell = KeyCellId{column, row};
+  // "NULL" belongs to the press that was held too long; a flag left over from
+  // it would refuse the next store into a matrix element.
+  m.Work.HoldExpired = false;
   if (!m.Work.ProgramMode && !IsBusy(m)) KeyAt(m.Press.cell).KeyDownHandler(m);
   m.platform->RequestRedraw();
 }

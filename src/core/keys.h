@@ -42,9 +42,6 @@ void NormalDistributionKey(MachineState& m);
 void MemoryWindowKey(MachineState& m);
 void NoAction(MachineState& m);
 
-// Key-down handlers.
-void CosKeyDown(MachineState& m);
-
 // The "hold" of a key released after its preview timed out: X is shown again
 // a second later and the key's own function is not performed.
 void HoldKey(MachineState& m);

@@ -195,12 +195,4 @@ void TanKey(MachineState& m) {
   }
 }
 
-void CosKeyDown(MachineState& m) {
-  // f (i) in complex mode peeks at X's imaginary part while the key is held;
-  // the release then holds the display and shows X again.
-  if (m.Mode.PrefixState != kPrefixF || !FlagSet(m, kFlagComplex)) return;
-  SetPrefix(m, kPrefixHold);
-  FormatX(m, MakeNumber(m.X.im), m.Mode.DisplayDigits);
-}
-
 }  // namespace quillix

@@ -133,11 +133,13 @@ void SstKey(MachineState& m) {
   const int state = m.Mode.PrefixState;
   if (state == kNoPrefix || state == kPrefixExponent) {
     SingleStepKey(m);
-  } else if (state == kPrefixG) {
-    BackStepKey(m);
+  } else if (IsGState(state)) {
+    BackStepKey(m);  // RCL g and STO g too: their key-down showed the line before
   } else if (IsFState(state)) {
+    m.Work.LinePreviewShown = false;
     SetPrefix(m, 0);  // f SST has no function: a plain cancel keeps the stack lift
   } else {
+    m.Work.LinePreviewShown = false;
     CancelWithRedisplay(m);
   }
 }

@@ -1,5 +1,6 @@
 #include "core/keytable.h"
 
+#include "core/key_previews.h"
 #include "core/keys.h"
 #include "program/execution.h"
 #include "program/program_keys.h"
@@ -21,20 +22,20 @@ constexpr KeyCell Cell(KeyHandler run, KeyHandler down, std::string_view primary
 
 constexpr KeyCell kKeyTable[kKeyColumns][kKeyRows] = {
     {
-        Cell(DivideKey, kNone, "÷", "Solve", "x≤y"),
-        Cell(MultiplyKey, kNone, "×", "Intg_x_y", "x=0"),
-        Cell(SubtractKey, kNone, "−", "Re<>Im", "Test"),
-        Cell(AddKey, kNone, "+", "Py,x", "Cy,x"),
+        Cell(DivideKey, DivideKeyDown, "÷", "Solve", "x≤y"),
+        Cell(MultiplyKey, MultiplyKeyDown, "×", "Intg_x_y", "x=0"),
+        Cell(SubtractKey, SumKeyDown, "−", "Re<>Im", "Test"),
+        Cell(AddKey, SumKeyDown, "+", "Py,x", "Cy,x"),
     },
     {
-        Cell(DigitKey, kNone, "9", "ENG", "GRD"),
-        Cell(DigitKey, kNone, "6", "ISG", "F?"),
+        Cell(DigitKey, DigitKeyDown, "9", "ENG", "GRD"),
+        Cell(DigitKey, DigitKeyDown, "6", "ISG", "F?"),
         Cell(DigitKey, kNone, "3", ARROW "RAD", ARROW "DEG"),
         Cell(SigmaPlusKey, kNone, "Σ+", "L.R.", "Σ-"),
     },
     {
         Cell(DigitKey, kNone, "8", "SCI", "RAD"),
-        Cell(DigitKey, kNone, "5", "DSE", "CF"),
+        Cell(DigitKey, DigitKeyDown, "5", "DSE", "CF"),
         Cell(DigitKey, kNone, "2", ARROW "H.MS", ARROW "H"),
         Cell(DotKey, kNone, ".", "ŷ,r", "s"),
     },
@@ -51,31 +52,31 @@ constexpr KeyCell kKeyTable[kKeyColumns][kKeyRows] = {
         Cell(EnterCellKey, kNone, "ENTER", "RAN#", "LST x"),
     },
     {
-        Cell(ReciprocalKey, kNone, "1/x", "E", "Δ%"),
+        Cell(ReciprocalKey, ReciprocalKeyDown, "1/x", "E", "Δ%"),
         Cell(TanKey, kNone, "TAN", "I", "TAN" INVERSE),
-        Cell(BackArrowKey, kNone, "<-", "PREFIX", "CL x"),
+        Cell(BackArrowKey, BackArrowKeyDown, "<-", "PREFIX", "CL x"),
         Cell(RclKey, kNone, "USER", "RCL", "MEM"),
     },
     {
-        Cell(PowerKey, kNone, "y^x", "D", "%"),
+        Cell(PowerKey, PowerKeyDown, "y^x", "D", "%"),
         Cell(CosKey, CosKeyDown, "COS", "(i)", "COS" INVERSE),
         Cell(ExchangeKey, kNone, "x<>y", "REG", "RND"),
         Cell(StoKey, kNone, "STO", "FRAC", "INT"),
     },
     {
-        Cell(CommonExpKey, kNone, "10^x", "C", "LOG"),
+        Cell(CommonExpKey, CommonExpKeyDown, "10^x", "C", "LOG"),
         Cell(SinKey, kNone, "SIN", "DIM", "SIN" INVERSE),
         Cell(RollDownCellKey, kNone, "R-DOWN", "PRGM", "R-UP"),
         Cell(GKey, kNone, "(g)", "(g)", "(g)"),
     },
     {
-        Cell(ExpKey, kNone, "e^x", "B", "LN"),
+        Cell(ExpKey, ExpKeyDown, "e^x", "B", "LN"),
         Cell(GtoKey, kNone, "GTO", "HYP", "HYP" INVERSE),
         Cell(GsbKey, kNone, "GSB", "Σ", "RTN"),
         Cell(FKey, kNone, "(f)", "(f)", "(f)"),
     },
     {
-        Cell(SqrtKey, kNone, "√x", "A", "x²"),
+        Cell(SqrtKey, SqrtKeyDown, "√x", "A", "x²"),
         Cell(SstKey, SstKeyDown, "SST", "LBL", "BST"),
         Cell(RunStopKey, kNone, "R/S", "PSE", "P/R"),
         Cell(OnKey, kNone, "", "", ""),

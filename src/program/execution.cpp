@@ -178,7 +178,7 @@ void SstKeyDown(MachineState& m) {
     GoToLine(m, m.Mode.CurrentLine);
     m.Work.SingleStepShown = true;
     PreviewLine(m);
-  } else if (state == kPrefixG) {
+  } else if (IsGState(state)) {
     GoToLine(m, m.Mode.CurrentLine == 0 ? m.Mode.StepCount : m.Mode.CurrentLine - 1);
     PreviewLine(m);
   }

@@ -52,6 +52,8 @@ const char kUsage[] =
     "  12.5            a run of digits with at most one '.' types them one by one\n"
     "  @C,R            the key cell at column C (0-10, 0 the rightmost) and row R (0-3)\n"
     "  hold:MS:KEY     presses KEY, lets MS milliseconds pass, releases it\n"
+    "  down:KEY        presses KEY and keeps it down: its preview shows\n"
+    "  up              releases the key that is down\n"
     "  wait:MS         lets MS milliseconds pass, firing timers as they fall due\n"
     "\n"
     "Time is virtual: nothing sleeps. A run still in progress after the last\n"
@@ -159,6 +161,11 @@ void BatchSession::Release() {
   OnKeyRelease(machine_);
 }
 
+bool BatchSession::KeyDown() {
+  const auto lock = Lock();
+  return machine_.Press.pressed;
+}
+
 void BatchSession::Tap(int column, int row) {
   Press(column, row);
   Release();
@@ -172,6 +179,10 @@ void BatchSession::Wait(int milliseconds) {
 void BatchSession::Run(const std::vector<BatchAction>& actions) {
   for (const BatchAction& a : actions) {
     if (!Settle() || platform_.ExitRequested()) return;
+    // One stylus: a key still down goes up before another is pressed.
+    if (a.kind != BatchAction::Kind::Wait && a.kind != BatchAction::Kind::Up && KeyDown()) {
+      Release();
+    }
     switch (a.kind) {
       case BatchAction::Kind::Tap:
         Tap(a.column, a.row);
@@ -183,6 +194,12 @@ void BatchSession::Run(const std::vector<BatchAction>& actions) {
         break;
       case BatchAction::Kind::Wait:
         Wait(a.milliseconds);
+        break;
+      case BatchAction::Kind::Down:
+        Press(a.column, a.row);
+        break;
+      case BatchAction::Kind::Up:
+        Release();
         break;
     }
   }

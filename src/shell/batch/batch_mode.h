@@ -29,6 +29,7 @@ class BatchSession {
 
   void Press(int column, int row);
   void Release();
+  bool KeyDown();  // a press not yet released
   void Tap(int column, int row);
   void Wait(int milliseconds);
   // Runs the actions until the sequence ends or the calculator asks to exit.

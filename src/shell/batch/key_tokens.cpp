@@ -102,6 +102,20 @@ bool ParseToken(std::string_view token, std::vector<BatchAction>& out, std::stri
     out.push_back(BatchAction{BatchAction::Kind::Hold, key->column, key->row, *ms});
     return true;
   }
+  if (upper.rfind("DOWN:", 0) == 0) {
+    auto key = NamedKey(std::string_view(token).substr(5));
+    if (!key) {
+      reason = "down needs one key, as in down:SQRT";
+      return false;
+    }
+    key->kind = BatchAction::Kind::Down;
+    out.push_back(*key);
+    return true;
+  }
+  if (upper == "UP") {
+    out.push_back(BatchAction{BatchAction::Kind::Up, 0, 0, 0});
+    return true;
+  }
   if (const auto key = NamedKey(token)) {
     out.push_back(*key);
     return true;

@@ -8,7 +8,8 @@ namespace quillix {
 
 // One step of a batch keystroke sequence.
 struct BatchAction {
-  enum class Kind { Tap, Hold, Wait };
+  // Down presses and keeps the key down until Up releases it.
+  enum class Kind { Tap, Hold, Wait, Down, Up };
   Kind kind = Kind::Tap;
   int column = 0;
   int row = 0;
