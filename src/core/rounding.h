@@ -13,6 +13,10 @@ inline constexpr double kMinMagnitude = 9.99999999e-100;
 // can collect several roundings.
 double RoundToTenDigits(double x, bool& overflow);
 
+// The double nearest to mantissa x 10^exponent, for an integer mantissa
+// below 2^53: one exact operation when the power of ten is exact.
+double ScaleByPowerOfTen(double mantissa, int exponent);
+
 // Decimal-string rounding of x >= 0 to exactly n decimals, half up;
 // n = 0 keeps the point ("124.").
 std::string RoundToDecimals(double x, int n);
