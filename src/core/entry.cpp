@@ -1,6 +1,7 @@
 #include "core/entry.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -20,11 +21,26 @@ int EntryExponent(const MachineState& m) {
   return static_cast<int>(std::strtol(m.Display.ExponentText.c_str(), nullptr, 10));
 }
 
-// The keyed mantissa times 10^exponent, correctly rounded through its text.
+// The keyed mantissa times 10^exponent, correctly rounded: its digits as an
+// integer, scaled by the power of ten the point and the exponent make.
 double EntryValue(const MachineState& m, int exponent) {
-  std::string text = m.Display.EntryText.empty() ? "0" : m.Display.EntryText;
-  text += "e" + std::to_string(exponent);
-  return std::strtod(text.c_str(), nullptr);
+  constexpr int kExactDigits = 15;
+  std::int64_t digits = 0;
+  int count = 0;
+  int decimals = 0;
+  bool point = false;
+  for (const char c : m.Display.EntryText) {
+    if (c == '.' && !point) {
+      point = true;
+    } else if (c >= '0' && c <= '9' && count < kExactDigits) {
+      digits = digits * 10 + (c - '0');
+      ++count;
+      if (point) ++decimals;
+    } else {  // not a mantissa as keying makes them: read the text
+      return std::strtod((m.Display.EntryText + "e" + std::to_string(exponent)).c_str(), nullptr);
+    }
+  }
+  return ScaleByPowerOfTen(static_cast<double>(digits), exponent - decimals);
 }
 
 void StartNumber(MachineState& m, const char* initialText) {
