@@ -85,6 +85,7 @@ void ApplyStateImage(MachineState& m, StateImage& image) {
   std::copy(std::begin(image.Matrices), std::end(image.Matrices), std::begin(m.Matrices));
   // assign keeps the room program memory took once for all 999 steps.
   m.Program.steps.assign(image.Program.steps.begin(), image.Program.steps.end());
+  StepsChanged(m.Program);
 }
 
 }  // namespace quillix

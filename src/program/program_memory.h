@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "program/step_code.h"
@@ -21,7 +22,20 @@ struct ProgramMemory {
   // Set by every insertion, deletion and clearing: a suspended SOLVE or
   // integration must not resume into a program that changed under it.
   bool ProgramEdited = false;
+
+  // What a run looks up on every step, derived from `steps` on first use
+  // after StepsChanged: the decoded steps, and every code with its lines in
+  // (code, line) order for the searches of GTO and GSB.
+  struct Index {
+    bool stale = true;
+    std::vector<DecodedStep> decoded;
+    std::vector<std::pair<std::int32_t, int>> lines;
+  };
+  mutable Index index;
 };
+
+// Every change to `steps` calls it.
+void StepsChanged(const ProgramMemory& program);
 
 void InitProgramMemory(MachineState& m);
 void ClearProgramMemory(MachineState& m);
