@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -147,6 +148,9 @@ struct MachineState {
   // finished work.
   std::mutex StateLock;
   std::atomic<int> LockRequests{0};
+  // Signalled when a worker has ended (see core/state_lock.h).
+  std::mutex WorkerEndLock;
+  std::condition_variable WorkerEnded;
   // Writes the state file when the machine has one.
   std::function<void(MachineState&)> persist;
 };

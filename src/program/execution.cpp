@@ -83,6 +83,8 @@ void StartWorkerRun(MachineState& m, std::function<void(MachineState&)> work) {
     work(m);
     m.Work.WorkerLock = nullptr;
     FinishRun(m);
+    lock.unlock();
+    AnnounceWorkerEnd(m);
   });
 }
 

@@ -8,7 +8,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <thread>
 
 #include "core/dispatch.h"
 #include "core/machine.h"
@@ -215,13 +214,7 @@ bool BatchSession::Keys(std::string_view sequence) {
 }
 
 void BatchSession::WaitForWorker() {
-  for (;;) {
-    {
-      const auto lock = Lock();
-      if (!machine_.Work.WorkerActive) return;
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(50));
-  }
+  WaitForWorkerEnd(machine_);
 }
 
 void BatchSession::SetTimeout(double seconds) {
@@ -253,7 +246,12 @@ bool BatchSession::Settle(double timeoutSeconds) {
         continue;
       }
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(50));
+    // Once stopped, the worker ends after its current step.
+    if (stopped) {
+      WaitForWorkerEnd(machine_);
+    } else {
+      WaitForWorkerEnd(machine_, deadline);
+    }
   }
   return !stopped;
 }
