@@ -30,6 +30,7 @@ struct BatchOptions {
   bool haveKeys = false;
   bool json = false;
   bool help = false;
+  bool version = false;
   std::optional<std::string> state;
   std::optional<std::string> clipboard;
   double timeoutSeconds = kDefaultTimeoutSeconds;
@@ -39,6 +40,7 @@ const char kUsage[] =
     "usage: quillix                 open the calculator window\n"
     "       quillix --keys \"SEQUENCE\" [--json] [--state FILE] [--clipboard TEXT]\n"
     "                     [--timeout SECONDS]\n"
+    "       quillix --help | --version\n"
     "\n"
     "Batch mode taps the keys of SEQUENCE, as the stylus would, then prints the\n"
     "display as one line (main text, a blank and the exponent when one is shown).\n"
@@ -70,16 +72,22 @@ const char kUsage[] =
     "                  FIFO or socket is left alone and nothing is run. Through\n"
     "                  a symbolic link the file it leads to is written.\n"
     "                  Without --state no file is read or written.\n"
+    "  --help, -h      print this text\n"
+    "  --version       print the version\n"
     "\n"
     "Exit status: 0 done, 2 bad command line, token or state file (nothing is\n"
     "run), 3 timeout, 4 the state file could not be written (the previous one is\n"
     "kept), 5 the display line could not be written to standard output (this\n"
-    "outranks 3 and 4; each is also said on standard error).\n";
+    "outranks 3 and 4; each is also said on standard error).\n"
+    "\n"
+    "The user guide is quillix.html (man quillix for the short form).\n";
 
 void PrintUsage(std::ostream& out) {
-  char buffer[4096];
-  std::snprintf(buffer, sizeof buffer, kUsage, KeyNamesHelp().c_str());
-  out << buffer;
+  // Sized to the text, so a longer usage is never cut short.
+  const std::string names = KeyNamesHelp();
+  std::string text(std::snprintf(nullptr, 0, kUsage, names.c_str()) + 1, '\0');
+  text.resize(std::snprintf(text.data(), text.size(), kUsage, names.c_str()));
+  out << text;
 }
 
 bool ParseOptions(int argc, char** argv, BatchOptions& o, std::ostream& err) {
@@ -94,6 +102,8 @@ bool ParseOptions(int argc, char** argv, BatchOptions& o, std::ostream& err) {
     };
     if (arg == "--help" || arg == "-h") {
       o.help = true;
+    } else if (arg == "--version") {
+      o.version = true;
     } else if (arg == "--json") {
       o.json = true;
     } else if (arg == "--keys") {
@@ -265,6 +275,10 @@ int RunBatchMode(int argc, char** argv, std::ostream& out, std::ostream& err) {
   if (!ParseOptions(argc, argv, o, err)) return kExitUsage;
   if (o.help) {
     PrintUsage(out);
+    return out.flush() ? kExitOk : kExitOutputFailed;
+  }
+  if (o.version) {
+    out << "quillix " << QUILLIX_VERSION << "\n";
     return out.flush() ? kExitOk : kExitOutputFailed;
   }
   if (!o.haveKeys) {
