@@ -81,6 +81,15 @@ TEST(BatchCli, PrintsTheDisplayLine) {
   }
 }
 
+// The window's libraries live in a module that only the window loads.
+TEST(BatchCli, LoadsNoWindowLibrary) {
+  const ProcessResult r = RunQuillix({"--keys", "2 ENTER 3 +"}, "LD_DEBUG=libs ");
+  EXPECT_EQ(r.out, "5.0000\n");
+  ASSERT_NE(r.err.find("libc.so"), std::string::npos) << "the loader said nothing";
+  EXPECT_EQ(r.err.find("libSDL2"), std::string::npos);
+  EXPECT_EQ(r.err.find("quillix_window"), std::string::npos);
+}
+
 TEST(BatchCli, BadInputRunsNothingAndNamesTheToken) {
   const struct {
     std::vector<std::string> args;
