@@ -1,5 +1,6 @@
 #include "core/rounding.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -45,9 +46,13 @@ bool InTable(double a) {
 // The e with 10^e <= a < 10^(e+1), both powers rounded to doubles, for a
 // with InTable(a) (or a within the display limits). The binary exponent gives
 // e or e - 1; one comparison settles it.
+// The biased binary exponent of a normal double.
+int BiasedExponent(double a) {
+  return static_cast<int>((std::bit_cast<std::uint64_t>(a) >> 52) & 0x7ff);
+}
+
 int DecimalExponent(double a) {
-  int binary = 0;
-  std::frexp(a, &binary);  // 2^(binary - 1) <= a < 2^binary
+  const int binary = BiasedExponent(a) - 1022;  // 2^(binary - 1) <= a < 2^binary
   // floor((binary - 1) * log10(2)) in integers; exact for |binary| < 1600.
   int e = ((binary - 1) * 78913) >> 18;
   while (e < kHighestPower && a >= PowerOfTen(e + 1)) ++e;
@@ -172,9 +177,9 @@ constexpr Wide PowerOfFive(int n) {
 // binary mantissa: a = m * 2^k, 10^s = 5^s * 2^s. For a >= 1e-99,
 // |s| <= kExactPowerLimit and a result below 10^17.
 std::uint64_t ScaledToInteger(double a, int s) {
-  int k = 0;
-  const auto m = static_cast<std::uint64_t>(std::ldexp(std::frexp(a, &k), 53));
-  k -= 53;
+  constexpr std::uint64_t kHiddenBit = std::uint64_t{1} << 52;
+  const std::uint64_t m = (std::bit_cast<std::uint64_t>(a) & (kHiddenBit - 1)) | kHiddenBit;
+  const int k = BiasedExponent(a) - 1075;
   if (s >= 0) {
     const Wide scaled = Wide{m} * PowerOfFive(s);  // below 2^105
     const int shift = k + s;
