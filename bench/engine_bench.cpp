@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include "base/rounding.h"
 #include "core/display.h"
-#include "core/rounding.h"
 #include "matrix/linear_systems.h"
 #include "shell/batch/batch_mode.h"
 

@@ -12,11 +12,11 @@
 
 #include "core/display.h"
 #include "core/entry.h"
+#include "core/listing.h"
+#include "core/program_memory.h"
 #include "core/state.h"
 #include "core/state_codec.h"
 #include "core/statefile.h"
-#include "program/listing.h"
-#include "program/program_memory.h"
 #include "shell/batch/batch_mode.h"
 #include "shell/batch/report.h"
 

@@ -1,11 +1,14 @@
 #!/bin/sh
-# Builds and runs every test: a plain build, then one under AddressSanitizer
+# Checks the layer order, then builds and runs every test: a plain build, then one under AddressSanitizer
 # and UndefinedBehaviorSanitizer, then each fuzz target for a bounded time.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 
 JOBS=$(nproc 2>/dev/null || echo 2)
+
+# Every include points down the layers before anything is built.
+./scripts/check_layers.sh
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$JOBS"

@@ -1,8 +1,8 @@
 // Copy and paste of X: the number reader and both keystrokes.
-#include "shell/clipboard.h"
+#include "keys/clipboard.h"
 
+#include "base/rounding.h"
 #include "calculator_fixture.h"
-#include "core/rounding.h"
 
 namespace quillix::testing {
 namespace {

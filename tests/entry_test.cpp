@@ -1,5 +1,5 @@
+#include "base/rounding.h"
 #include "calculator_fixture.h"
-#include "core/rounding.h"
 
 namespace quillix::testing {
 namespace {

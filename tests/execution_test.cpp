@@ -4,8 +4,8 @@
 
 #include "calculator_fixture.h"
 #include "core/keytable.h"
+#include "core/program_memory.h"
 #include "program/flow_control.h"
-#include "program/program_memory.h"
 
 namespace quillix::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/face_geometry.h"
+#include "shell/face/face_geometry.h"
 
 #include <gtest/gtest.h>
 

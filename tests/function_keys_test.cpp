@@ -1,8 +1,8 @@
 // Real and complex functions reached from their keys: the frames around the
 // routines (LAST X, stack drop, errors that change nothing) and the edge
 // values a user meets.
+#include "base/rounding.h"
 #include "calculator_fixture.h"
-#include "core/rounding.h"
 
 namespace quillix::testing {
 namespace {

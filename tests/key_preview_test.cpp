@@ -4,8 +4,8 @@
 #include <string>
 
 #include "calculator_fixture.h"
-#include "core/key_previews.h"
 #include "core/state.h"
+#include "keys/key_previews.h"
 #include "matrix_helpers.h"
 
 namespace quillix::testing {

@@ -1,7 +1,7 @@
 #include "core/keytable.h"
 
 #include "calculator_fixture.h"
-#include "core/dispatch.h"
+#include "keys/dispatch.h"
 
 namespace quillix::testing {
 namespace {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "base/rounding.h"
 #include "calculator_fixture.h"
-#include "core/rounding.h"
 #include "matrix/linear_systems.h"
 #include "matrix/lu_decomposition.h"
 #include "matrix/matrix_arithmetic.h"

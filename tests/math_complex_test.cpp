@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "core/rounding.h"
-#include "core/status.h"
+#include "base/rounding.h"
+#include "base/status.h"
 #include "math/complex.h"
 #include "math/real_functions.h"
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "core/rounding.h"
+#include "base/rounding.h"
+#include "base/status.h"
 #include "core/state.h"
-#include "core/status.h"
 #include "math/real_functions.h"
 
 namespace quillix {

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "calculator_fixture.h"
+#include "core/program_memory.h"
+#include "core/step_code.h"
 #include "matrix/matrix_transforms.h"
 #include "matrix_helpers.h"
-#include "program/program_memory.h"
-#include "program/step_code.h"
 
 namespace quillix::testing {
 namespace {

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "calculator_fixture.h"
-#include "core/keys.h"
 #include "core/prefix.h"
+#include "core/program_memory.h"
+#include "core/step_code.h"
+#include "keys/keys.h"
 #include "matrix/element_access.h"
 #include "matrix_helpers.h"
-#include "program/program_memory.h"
-#include "program/step_code.h"
 
 namespace quillix::testing {
 namespace {

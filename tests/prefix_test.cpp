@@ -4,8 +4,8 @@
 #include "core/prefix.h"
 
 #include "calculator_fixture.h"
-#include "program/program_memory.h"
-#include "program/step_code.h"
+#include "core/program_memory.h"
+#include "core/step_code.h"
 
 namespace quillix::testing {
 namespace {

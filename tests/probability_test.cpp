@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/rounding.h"
 #include "calculator_fixture.h"
-#include "core/rounding.h"
 #include "math/gamma.h"
 #include "math/random_numbers.h"
 

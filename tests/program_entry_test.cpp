@@ -5,10 +5,10 @@
 
 #include "calculator_fixture.h"
 #include "core/keytable.h"
+#include "core/listing.h"
 #include "core/prefix.h"
-#include "program/listing.h"
-#include "program/program_memory.h"
-#include "program/step_code.h"
+#include "core/program_memory.h"
+#include "core/step_code.h"
 
 namespace quillix::testing {
 namespace {

@@ -1,9 +1,9 @@
-#include "program/program_memory.h"
+#include "core/program_memory.h"
 
 #include <gtest/gtest.h>
 
 #include "calculator_fixture.h"
-#include "program/step_code.h"
+#include "core/step_code.h"
 
 namespace quillix::testing {
 namespace {

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "base/rounding.h"
 #include "core/keytable.h"
 #include "core/prefix.h"
-#include "core/rounding.h"
+#include "core/program_memory.h"
 #include "core/state_codec.h"
 #include "core/statefile.h"
-#include "program/program_memory.h"
-#include "program/step_code.h"
+#include "core/step_code.h"
 #include "shell/batch/batch_mode.h"
 
 namespace quillix::testing {

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <random>
 
+#include "base/rounding.h"
 #include "calculator_fixture.h"
-#include "core/dispatch.h"
 #include "core/keytable.h"
-#include "core/rounding.h"
+#include "keys/dispatch.h"
 
 namespace quillix::testing {
 namespace {

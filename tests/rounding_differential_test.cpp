@@ -14,7 +14,7 @@
 #include <random>
 #include <string>
 
-#include "core/rounding.h"
+#include "base/rounding.h"
 
 namespace quillix {
 namespace {

@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "calculator_fixture.h"
-#include "core/machine.h"
-#include "program/program_memory.h"
-#include "program/step_code.h"
+#include "core/program_memory.h"
+#include "core/step_code.h"
+#include "keys/machine.h"
 #include "shell/batch/key_tokens.h"
 
 namespace quillix::testing {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "calculator_fixture.h"
-#include "shell/settings.h"
+#include "keys/settings.h"
 
 namespace quillix::testing {
 namespace {

@@ -1,7 +1,7 @@
 // The stack keys, LAST X, the stack-lift rules, real and complex arithmetic,
 // register arithmetic and the register exchange.
+#include "base/rounding.h"
 #include "calculator_fixture.h"
-#include "core/rounding.h"
 
 namespace quillix::testing {
 namespace {

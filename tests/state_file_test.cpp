@@ -16,10 +16,10 @@
 
 #include "calculator_fixture.h"
 #include "core/keytable.h"
+#include "core/program_memory.h"
 #include "core/state_codec.h"
 #include "core/statefile.h"
-#include "program/program_memory.h"
-#include "program/step_code.h"
+#include "core/step_code.h"
 #include "temporary_directory.h"
 
 namespace quillix::testing {

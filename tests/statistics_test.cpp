@@ -4,8 +4,8 @@
 
 #include <cmath>
 
+#include "base/rounding.h"
 #include "calculator_fixture.h"
-#include "core/rounding.h"
 
 namespace quillix {
 namespace {

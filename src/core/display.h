@@ -2,26 +2,13 @@
 
 #include <string>
 
-#include "core/value.h"
+#include "base/number_format.h"
+#include "base/value.h"
 #include "matrix/matrix_block.h"
 
 namespace quillix {
 
 struct MachineState;
-
-struct DisplayFormat {
-  int mode = 1;    // DisplayMode: 0 SCI, 1 FIX, 2 ENG
-  int digits = 4;  // 0-9
-  int separatorSwap = 0;
-};
-
-struct FormattedText {
-  std::string text;
-  std::string exponent;
-};
-
-char DecimalPointChar(int separatorSwap);
-char GroupingChar(int separatorSwap);
 
 // Pure formatting of a value as the display shows it. `matrices` supplies the
 // dimensions of a descriptor and may be null for plain numbers.

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/rounding.h"
 #include "core/display.h"
 #include "core/prefix.h"
-#include "core/rounding.h"
 #include "core/state.h"
 #include "matrix/matrix_arithmetic.h"
 #include "matrix/matrix_operation.h"

@@ -1,3 +1,7 @@
+// The key table's declaration: cells, labels and the handlers a cell runs. It
+// is defined in keys/keytable.cpp, the one place that names the handlers; a
+// program step replays a key through these function pointers, the one call
+// from a lower layer up into the keys.
 #pragma once
 
 #include <string_view>

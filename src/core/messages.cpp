@@ -2,9 +2,9 @@
 
 #include "core/display.h"
 #include "core/entry.h"
+#include "core/listing.h"
 #include "core/prefix.h"
 #include "core/state.h"
-#include "program/listing.h"
 
 namespace quillix {
 namespace {

@@ -1,5 +1,5 @@
+#include "core/program_memory.h"
 #include "core/state.h"
-#include "program/program_memory.h"
 
 namespace quillix {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "program/program_memory.h"
+#include "core/program_memory.h"
 
 namespace quillix {
 

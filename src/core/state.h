@@ -6,14 +6,15 @@
 #include <functional>
 #include <mutex>
 
+#include "base/number_format.h"
+#include "base/status.h"
+#include "base/value.h"
 #include "core/display_state.h"
+#include "core/evaluation_state.h"
 #include "core/platform.h"
-#include "core/status.h"
-#include "core/value.h"
+#include "core/program_memory.h"
 #include "math/random_numbers.h"
 #include "matrix/matrix_block.h"
-#include "program/evaluation_state.h"
-#include "program/program_memory.h"
 
 namespace quillix {
 
@@ -31,11 +32,6 @@ inline constexpr int kEvaluationSteps = 16;
 inline constexpr std::int32_t kKeying = 0;
 inline constexpr std::int32_t kComputed = 1;
 inline constexpr std::int32_t kMessageShown = 2;
-
-// DisplayMode words.
-inline constexpr std::int32_t kModeSci = 0;
-inline constexpr std::int32_t kModeFix = 1;
-inline constexpr std::int32_t kModeEng = 2;
 
 // AngleMode words.
 inline constexpr std::int32_t kAngleDeg = 0;

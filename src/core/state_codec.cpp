@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/byte_stream.h"
-#include "program/program_memory.h"
+#include "base/byte_stream.h"
+#include "core/program_memory.h"
 
 namespace quillix {
 namespace {

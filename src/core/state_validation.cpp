@@ -3,10 +3,10 @@
 #include <cmath>
 #include <string_view>
 
+#include "base/rounding.h"
 #include "core/keytable.h"
 #include "core/prefix.h"
-#include "core/rounding.h"
-#include "program/step_code.h"
+#include "core/step_code.h"
 
 namespace quillix {
 namespace {

@@ -1,13 +1,13 @@
 #include "core/statefile.h"
 
-#include "core/byte_stream.h"
+#include "base/byte_stream.h"
+#include "base/durable_file.h"
 #include "core/display.h"
-#include "core/durable_file.h"
 #include "core/entry.h"
+#include "core/program_memory.h"
 #include "core/state.h"
 #include "core/state_codec.h"
 #include "core/state_validation.h"
-#include "program/program_memory.h"
 
 namespace quillix {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/value.h"
+#include "base/value.h"
 
 namespace quillix {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/display.h"
-#include "core/status.h"
-#include "core/value.h"
+#include "base/number_format.h"
+#include "base/status.h"
+#include "base/value.h"
 
 namespace quillix {
 

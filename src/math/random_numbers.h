@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "core/status.h"
-#include "core/value.h"
+#include "base/status.h"
+#include "base/value.h"
 
 namespace quillix {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/rounding.h"
+#include "base/rounding.h"
 #include "math/complex.h"
 #include "math/math_types.h"
 

@@ -2,8 +2,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/display.h"
-#include "core/state.h"
+#include "base/number_format.h"
 #include "math/real_functions.h"
 #include "math/result_builders.h"
 
@@ -41,7 +40,7 @@ double ShownValue(const FormattedText& shown, int separatorSwap) {
 MathResult RoundToDisplay(const MathContext& ctx, Value x) {
   if (IsDescriptor(x)) return Failure(kErrorDescriptor);
   const DisplayFormat& format = ctx.display;
-  const double shown = ShownValue(FormatValue(x, format, nullptr), format.separatorSwap);
+  const double shown = ShownValue(FormatNumber(x.re, format), format.separatorSwap);
   // A value too small for FIX n is shown in scientific form; rounded to n
   // decimals it is 0.
   if (format.mode == kModeFix && std::fabs(shown) < std::pow(10.0, -format.digits)) {

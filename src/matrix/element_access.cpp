@@ -1,6 +1,6 @@
 #include "matrix/element_access.h"
 
-#include "core/rounding.h"
+#include "base/rounding.h"
 #include "matrix/matrix_storage.h"
 
 namespace quillix {

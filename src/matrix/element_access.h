@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/status.h"
+#include "base/status.h"
 #include "matrix/matrix_block.h"
 
 namespace quillix {

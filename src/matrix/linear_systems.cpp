@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "core/rounding.h"
+#include "base/rounding.h"
 #include "matrix/element_access.h"
 #include "matrix/lu_decomposition.h"
 #include "matrix/matrix_storage.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "core/status.h"
+#include "base/status.h"
 #include "matrix/matrix_block.h"
 
 namespace quillix {

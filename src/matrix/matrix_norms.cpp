@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/rounding.h"
+#include "base/rounding.h"
 #include "matrix/element_access.h"
 #include "matrix/matrix_storage.h"
 

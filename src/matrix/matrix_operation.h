@@ -2,8 +2,8 @@
 
 #include <span>
 
-#include "core/status.h"
-#include "core/value.h"
+#include "base/status.h"
+#include "base/value.h"
 #include "matrix/matrix_block.h"
 
 namespace quillix {

@@ -1,14 +1,14 @@
 #include "program/evaluation.h"
 
+#include "base/rounding.h"
+#include "base/status.h"
 #include "core/display.h"
 #include "core/entry.h"
 #include "core/messages.h"
-#include "core/rounding.h"
+#include "core/program_memory.h"
 #include "core/state_lock.h"
-#include "core/status.h"
 #include "program/execution.h"
 #include "program/flow_control.h"
-#include "program/program_memory.h"
 
 namespace quillix {
 namespace {

@@ -2,18 +2,18 @@
 
 #include <mutex>
 
+#include "base/status.h"
 #include "core/display.h"
 #include "core/entry.h"
 #include "core/keytable.h"
+#include "core/listing.h"
 #include "core/messages.h"
 #include "core/prefix.h"
+#include "core/program_memory.h"
 #include "core/state.h"
 #include "core/state_lock.h"
-#include "core/status.h"
 #include "program/evaluation.h"
 #include "program/integration.h"
-#include "program/listing.h"
-#include "program/program_memory.h"
 #include "program/solve.h"
 
 namespace quillix {

@@ -2,17 +2,17 @@
 
 #include <cmath>
 
+#include "base/rounding.h"
+#include "base/status.h"
 #include "core/display.h"
 #include "core/entry.h"
 #include "core/messages.h"
 #include "core/prefix.h"
-#include "core/rounding.h"
+#include "core/program_memory.h"
 #include "core/state.h"
-#include "core/status.h"
+#include "core/step_code.h"
 #include "matrix/element_access.h"
 #include "program/execution.h"
-#include "program/program_memory.h"
-#include "program/step_code.h"
 
 namespace quillix {
 namespace {

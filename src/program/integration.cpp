@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "base/rounding.h"
+#include "base/status.h"
 #include "core/entry.h"
-#include "core/rounding.h"
-#include "core/status.h"
 
 namespace quillix {
 namespace {

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <utility>
 
+#include "base/rounding.h"
+#include "base/status.h"
 #include "core/messages.h"
-#include "core/rounding.h"
-#include "core/status.h"
-#include "program/program_memory.h"
+#include "core/program_memory.h"
 
 namespace quillix {
 namespace {

@@ -9,9 +9,9 @@
 #include <ostream>
 #include <string>
 
-#include "core/dispatch.h"
-#include "core/machine.h"
 #include "core/statefile.h"
+#include "keys/dispatch.h"
+#include "keys/machine.h"
 #include "shell/batch/report.h"
 #include "shell/state_file_messages.h"
 

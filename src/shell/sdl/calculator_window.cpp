@@ -13,13 +13,13 @@
 #include <string_view>
 #include <utility>
 
-#include "core/dispatch.h"
-#include "core/machine.h"
 #include "core/state.h"
 #include "core/state_lock.h"
 #include "core/statefile.h"
+#include "keys/dispatch.h"
+#include "keys/machine.h"
 #include "shell/data_directory.h"
-#include "shell/face_geometry.h"
+#include "shell/face/face_geometry.h"
 #include "shell/sdl/face_painter.h"
 #include "shell/sdl/keyboard_shortcuts.h"
 #include "shell/sdl/sdl_platform.h"

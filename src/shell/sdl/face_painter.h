@@ -3,7 +3,7 @@
 #include <SDL.h>
 
 #include "core/state.h"
-#include "shell/face_geometry.h"
+#include "shell/face/face_geometry.h"
 #include "shell/sdl/text_painter.h"
 
 namespace quillix {

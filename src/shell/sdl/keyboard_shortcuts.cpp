@@ -1,8 +1,8 @@
 #include "shell/sdl/keyboard_shortcuts.h"
 
 #include "core/keytable.h"
-#include "core/machine.h"
 #include "core/prefix.h"
+#include "keys/machine.h"
 
 namespace quillix {
 namespace {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <tuple>
 
-#include "shell/face_geometry.h"
+#include "shell/face/face_geometry.h"
 
 namespace quillix {
 

@@ -1,0 +1,69 @@
+#include "core/listing.h"
+
+#include <cstdio>
+#include <string>
+
+#include "core/keytable.h"
+#include "core/prefix.h"
+#include "core/program_memory.h"
+#include "core/state.h"
+
+namespace quillix {
+namespace {
+
+constexpr std::string_view kListingPrefixTable[kPrefixStates] = {
+    ":    ",          ":    f",         ":    g",          ":    RCL",
+    ":    STO",       ":    RCL  f",    ":    STO  f",     ":    RCL  g",
+    ":    STO  g",    ":    ",          ":    GTO",        ":    f  FIX",
+    ":    f  SCI",    ":    f  ENG",    ":    g  CF",      ":    g  SF",
+    ":    ",          ":    f  HYP",    ":    f  x><",     ":    g  HYP\u00AD\u00B9",
+    ":    f  DIM",    ":    f  MATRIX", ":    STO MATRIX", ":    RCL MATRIX",
+    ":    RCL DIM",   ":    f  RESULT", ":    f  DSE",     ":    f  ISG",
+    ":    g  F?",     ":    f  SOLVE",  ":    g  TEST",    ":    GSB",
+    ":    f  LBL",    ":    STO +",     ":    STO −",      ":    STO ×",
+    ":    STO ÷",     ":    RCL +",     ":    RCL −",      ":    RCL ×",
+    ":    RCL ÷",     ":    ",          ":u   STO",        ":u   RCL",
+    ":    f  INTGRL",
+};
+
+// A dotted operand lists after the prefixes that take one, and after TEST
+// and LBL, whose "." shows as keyed.
+bool ListsDot(int prefix) {
+  return AcceptsDot(prefix) || prefix == kPrefixTest || prefix == kPrefixLabel;
+}
+
+std::string LineNumber(int line) {
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%03d", line);
+  return digits;
+}
+
+}  // namespace
+
+std::string_view ListingMnemonic(int prefix) {
+  if (prefix < 0 || prefix >= kPrefixStates) return {};
+  return kListingPrefixTable[prefix];
+}
+
+void FormatListingLine(MachineState& m, int line, int prefix, std::string_view label) {
+  std::string text = LineNumber(line);
+  if (line == 0) {
+    text += ':';
+  } else {
+    text += ListingMnemonic(prefix);
+    text += "  ";
+    if (ListsDot(prefix) && m.Work.DotFlag == 1) text += '.';
+    text += label;
+  }
+  m.Display.Text = std::move(text);
+  m.Display.ExponentText.clear();
+  m.Display.Dirty = true;
+}
+
+void ShowCurrentLine(MachineState& m) {
+  const DecodedStep s = ReadCurrentStep(m);
+  const std::string_view label = KeyAt(s.column, s.row).labels[s.shift];
+  FormatListingLine(m, m.Mode.CurrentLine, s.prefix, label);
+}
+
+}  // namespace quillix

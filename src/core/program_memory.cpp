@@ -1,0 +1,170 @@
+#include "core/program_memory.h"
+
+#include <algorithm>
+
+#include "base/byte_stream.h"
+#include "base/status.h"
+#include "core/messages.h"
+#include "core/state.h"
+
+namespace quillix {
+namespace {
+
+void SetStepCount(MachineState& m) {
+  m.Mode.StepCount = static_cast<std::int32_t>(m.Program.steps.size());
+}
+
+const ProgramMemory::Index& IndexOf(const ProgramMemory& program) {
+  ProgramMemory::Index& index = program.index;
+  if (!index.stale && index.decoded.size() == program.steps.size()) return index;
+  index.decoded.clear();
+  index.lines.clear();
+  int line = 0;
+  for (const std::int32_t code : program.steps) {
+    index.decoded.push_back(DecodeStep(code));
+    index.lines.emplace_back(code, ++line);
+  }
+  std::sort(index.lines.begin(), index.lines.end());
+  index.stale = false;
+  return index;
+}
+
+DecodedStep DecodeCurrent(MachineState& m) {
+  const int line = m.Mode.CurrentLine;
+  const std::vector<DecodedStep>& decoded = IndexOf(m.Program).decoded;
+  // A return line saved before steps were deleted may lie past the end.
+  const DecodedStep s =
+      line > 0 && line <= static_cast<int>(decoded.size()) ? decoded[line - 1] : DecodedStep{};
+  m.Work.DotFlag = s.dot;
+  return s;
+}
+
+}  // namespace
+
+void StepsChanged(const ProgramMemory& program) {
+  program.index.stale = true;
+}
+
+void InitProgramMemory(MachineState& m) {
+  m.Program.steps.reserve(kMaxSteps);
+  m.Program.index.decoded.reserve(kMaxSteps);
+  m.Program.index.lines.reserve(kMaxSteps);
+  ClearProgramMemory(m);
+}
+
+void ClearProgramMemory(MachineState& m) {
+  m.Program.steps.clear();
+  StepsChanged(m.Program);
+  m.Mode.StepCount = 0;
+  m.Mode.CurrentLine = 0;
+  m.Program.ProgramEdited = true;
+}
+
+bool InsertStep(MachineState& m, int prefix, int column, int row, int shift) {
+  if (m.Mode.StepCount >= kMaxSteps) {
+    m.Mode.CurrentLine -= 1;
+    ShowError(m, kErrorLabel);
+    return false;
+  }
+  const std::int32_t code = EncodeStep(prefix, column, row, shift, m.Work.DotFlag);
+  // CurrentLine already names the new step's line.
+  m.Program.steps.insert(m.Program.steps.begin() + (m.Mode.CurrentLine - 1), code);
+  StepsChanged(m.Program);
+  SetStepCount(m);
+  m.Work.DotFlag = 0;
+  m.Program.ProgramEdited = true;
+  return true;
+}
+
+void DeleteCurrentStep(MachineState& m) {
+  const int line = m.Mode.CurrentLine;
+  if (line == 0) return;
+  m.Program.steps.erase(m.Program.steps.begin() + (line - 1));
+  StepsChanged(m.Program);
+  SetStepCount(m);
+  m.Mode.CurrentLine = line - 1;
+  m.Program.ProgramEdited = true;
+}
+
+DecodedStep StepForward(MachineState& m) {
+  m.Mode.CurrentLine = LineAfter(m, m.Mode.CurrentLine);
+  return DecodeCurrent(m);
+}
+
+DecodedStep StepBackward(MachineState& m) {
+  m.Mode.CurrentLine = m.Mode.CurrentLine <= 0 ? m.Mode.StepCount : m.Mode.CurrentLine - 1;
+  return DecodeCurrent(m);
+}
+
+DecodedStep ReadCurrentStep(MachineState& m) {
+  return DecodeCurrent(m);
+}
+
+std::int32_t CurrentStepCode(const MachineState& m) {
+  const int line = m.Mode.CurrentLine;
+  // A return line saved before steps were deleted may lie past the end.
+  if (line <= 0 || line > static_cast<int>(m.Program.steps.size())) return 0;
+  return m.Program.steps[line - 1];
+}
+
+int LineAfter(const MachineState& m, int line) {
+  return line >= m.Mode.StepCount ? 0 : line + 1;
+}
+
+void GoToLine(MachineState& m, int line) {
+  m.Mode.CurrentLine = line;
+}
+
+void SkipLine(MachineState& m) {
+  GoToLine(m, LineAfter(m, m.Mode.CurrentLine));
+}
+
+int FindStepLine(const MachineState& m, std::int32_t code) {
+  const int count = m.Mode.StepCount;
+  if (count == 0) return -1;
+  // Line 000 holds no step, so the search visits only lines 1..count,
+  // starting below the pointer and ending on it: the first line after the
+  // pointer's that holds the code, else the first line that does.
+  const auto& lines = IndexOf(m.Program).lines;
+  const auto first = std::lower_bound(lines.begin(), lines.end(), std::pair{code, 0});
+  if (first == lines.end() || first->first != code) return -1;
+  const int pointer = m.Mode.CurrentLine % count;
+  const auto below = std::upper_bound(first, lines.end(), std::pair{code, pointer});
+  return below != lines.end() && below->first == code ? below->second : first->second;
+}
+
+bool FindStep(MachineState& m, std::int32_t code) {
+  const int line = FindStepLine(m, code);
+  if (line < 0) return false;
+  GoToLine(m, line);
+  m.Work.JumpTarget = line;
+  return true;
+}
+
+void AdvanceAfterStep(MachineState& m) {
+  if (m.Work.JumpTarget != -1) return;
+  m.Mode.CurrentLine = LineAfter(m, m.Mode.CurrentLine);
+}
+
+void AppendStep(MachineState& m, std::int32_t code) {
+  m.Program.steps.push_back(code);
+  StepsChanged(m.Program);
+  SetStepCount(m);
+}
+
+void SaveSteps(const ProgramMemory& program, ByteWriter& out) {
+  for (const std::int32_t code : program.steps) out.Field(code);
+}
+
+bool LoadSteps(ProgramMemory& program, int count, ByteReader& in) {
+  for (int line = 1; line <= count; ++line) {
+    std::int32_t code = 0;
+    in.Field(code);
+    if (in.Failed()) return false;
+    program.steps.push_back(code);
+    StepsChanged(program);
+  }
+  return true;
+}
+
+}  // namespace quillix

@@ -1,0 +1,59 @@
+#include "math/arithmetic.h"
+
+#include "base/rounding.h"
+#include "math/complex.h"
+#include "math/result_builders.h"
+
+namespace quillix {
+namespace {
+
+// Rounds both parts; the result itself records whether either was clamped,
+// so the overflow flag cannot be read before the rounding has set it.
+MathResult Number(double re, double im) {
+  MathResult r;
+  bool overflow = false;
+  r.x = MakeNumber(RoundToTenDigits(re, overflow), RoundToTenDigits(im, overflow));
+  r.overflow = overflow;
+  return r;
+}
+
+}  // namespace
+
+MathResult Arithmetic(ArithmeticOperation op, Value y, Value x, bool complexFlag) {
+  // Whole-matrix arithmetic needs the matrices themselves: ArithmeticKey
+  // hands descriptors to it before they get here.
+  if (IsDescriptor(y) || IsDescriptor(x)) return Failure(kErrorDescriptor);
+  const double yi = complexFlag ? y.im : 0.0;
+  const double xi = complexFlag ? x.im : 0.0;
+  switch (op) {
+    case ArithmeticOperation::Add:
+      return Number(RoundedSum(y.re, x.re), RoundedSum(yi, xi));
+    case ArithmeticOperation::Subtract:
+      return Number(RoundedDifference(y.re, x.re), RoundedDifference(yi, xi));
+    case ArithmeticOperation::Multiply:
+      return Number(x.re * y.re - xi * yi, yi * x.re + xi * y.re);
+    case ArithmeticOperation::Divide: {
+      if (x.re == 0.0 && xi == 0.0) return Failure(kErrorMath);
+      if (!complexFlag) return Number(y.re / x.re, 0.0);
+      MathResult r;
+      r.x = RoundComplex(ComplexDivide(y, x), r.overflow);
+      return r;
+    }
+  }
+  return Failure(kErrorMath);
+}
+
+MathResult ArithmeticAdd(Value y, Value x, bool c) {
+  return Arithmetic(ArithmeticOperation::Add, y, x, c);
+}
+MathResult ArithmeticSubtract(Value y, Value x, bool c) {
+  return Arithmetic(ArithmeticOperation::Subtract, y, x, c);
+}
+MathResult ArithmeticMultiply(Value y, Value x, bool c) {
+  return Arithmetic(ArithmeticOperation::Multiply, y, x, c);
+}
+MathResult ArithmeticDivide(Value y, Value x, bool c) {
+  return Arithmetic(ArithmeticOperation::Divide, y, x, c);
+}
+
+}  // namespace quillix
