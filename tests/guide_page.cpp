@@ -226,6 +226,7 @@ class PageReader {
     if (const auto id = attributes.find("id"); id != attributes.end()) {
       page_.ids.push_back(id->second);
       if (open.name == "section") {
+        if (EnclosingSections().empty()) page_.chapterIds.push_back(id->second);
         open.section = id->second;
         page_.sectionIds.push_back(id->second);
       }

@@ -32,6 +32,7 @@ struct GuideExample {
 struct GuidePage {
   std::vector<GuideExample> examples;
   std::vector<std::string> sectionIds;  // every <section> with an id, in page order
+  std::vector<std::string> chapterIds;  // those not inside another section
   std::vector<std::string> ids;
   std::vector<std::string> fragmentLinks;  // href="#..." targets
   std::vector<std::string> pictures;       // img src values

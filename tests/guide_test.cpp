@@ -53,14 +53,15 @@ std::vector<std::string> Mismatches(const GuideExample& example) {
 
 TEST(GuideChecker, ReportsAWrongExpectationAndAHiddenOne) {
   const GuidePage page = ParseGuidePage(
-      "<section id=\"s\"><div class=\"example\" id=\"sum\">"
+      "<section id=\"s\"><section id=\"t\"><div class=\"example\" id=\"sum\">"
       "<p data-keys=\"2 ENTER 3 +\" data-display=\"5.0000\">shows 5.0000</p>"
       "<p data-keys=\"4 *\" data-display=\"21.0000\">shows 21.0000</p>"
       "<p data-keys=\"1 +\" data-display=\"21.0000\">shows something</p>"
-      "</div></section>");
+      "</div></section></section>");
   ASSERT_TRUE(page.problems.empty());
   ASSERT_EQ(page.examples.size(), 1u);
-  EXPECT_EQ(page.examples[0].sections, std::vector<std::string>{"s"});
+  EXPECT_EQ(page.examples[0].sections, (std::vector<std::string>{"s", "t"}));
+  EXPECT_EQ(page.chapterIds, std::vector<std::string>{"s"});
   const std::vector<std::string> wrong = Mismatches(page.examples[0]);
   ASSERT_EQ(wrong.size(), 1u);
   EXPECT_NE(wrong[0].find("the calculator shows \"20.0000\""), std::string::npos) << wrong[0];
@@ -101,20 +102,17 @@ TEST(Guide, PageIsWellFormedAndItsLinksResolve) {
   }
 }
 
-TEST(Guide, EverySectionHasAWorkedExample) {
+TEST(Guide, EveryChapterHasAWorkedExample) {
   const GuidePage& page = Guide();
-  ASSERT_FALSE(page.sectionIds.empty());
-  // A section counts when it or one of its subsections holds an example, so
-  // every section without subsections needs one of its own.
+  ASSERT_FALSE(page.chapterIds.empty());
   std::set<std::string> withExamples;
   for (const GuideExample& e : page.examples) {
     if (!e.checks.empty()) withExamples.insert(e.sections.begin(), e.sections.end());
   }
-  for (const std::string& id : page.sectionIds) {
-    EXPECT_TRUE(withExamples.count(id)) << "section #" << id << " has no worked example";
+  for (const std::string& id : page.chapterIds) {
+    EXPECT_TRUE(withExamples.count(id)) << "chapter #" << id << " has no worked example";
   }
 }
-
 TEST(Guide, ExamplesShowTheDisplayTheyCheck) {
   for (const GuideExample& example : Guide().examples) {
     EXPECT_FALSE(example.checks.empty()) << "example at line " << example.line << " checks nothing";
