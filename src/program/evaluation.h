@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <span>
+#include <type_traits>
 
 #include "core/state.h"
 
@@ -34,6 +35,25 @@ bool RunEvaluationStep(MachineState& m, double& result, int next);
 
 // Names the machine's next state; the driver loop goes on.
 bool ContinueWith(MachineState& m, int step);
+
+// SOLVE and integration name their states with an enum of their own, in the
+// order of their step table; these pass its number on.
+template <typename Step>
+requires std::is_enum_v<Step>
+bool StartEvaluation(MachineState& m, double x, Step next) {
+  return StartEvaluation(m, x, static_cast<int>(next));
+}
+template <typename Step>
+requires std::is_enum_v<Step>
+bool RunEvaluationStep(MachineState& m, double& result, Step next) {
+  return RunEvaluationStep(m, result, static_cast<int>(next));
+}
+template <typename Step>
+requires std::is_enum_v<Step>
+bool ContinueWith(MachineState& m, Step next) {
+  return ContinueWith(m, static_cast<int>(next));
+}
+
 // A result for the stack: rounded to ten digits, flag 9 on a clamp.
 Value StackResult(MachineState& m, double v);
 

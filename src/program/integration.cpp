@@ -1,6 +1,7 @@
 #include "program/integration.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "base/rounding.h"
 #include "base/status.h"
@@ -9,11 +10,26 @@
 namespace quillix {
 namespace {
 
+// The states of the machine, in the order of kIntegrationStepTable; the state word
+// of the mode block holds their numbers.
+enum class IntegrationStep {
+  OrderLimits,
+  StartLevel,
+  CollectMidpoint,
+  FirstEstimate,
+  NextPair,
+  CollectFirstOfPair,
+  EvaluateSecondOfPair,
+  CollectSecondOfPair,
+  AddPair,
+  EndLevel,
+  Count,
+};
+
 constexpr double kThird = 0.3333333333333333;
 constexpr double kNinth = 0.1111111111111111;
 constexpr int kLastLevel = 10;
 constexpr int kExtrapolationPoints = 5;
-constexpr int kIntegrationSteps = 10;
 
 IntegrationState& I(MachineState& m) {
   return m.Evaluation.integration;
@@ -65,43 +81,43 @@ bool OrderLimits(MachineState& m) {
   }
   s.h[0] = 1;
   s.j = 0;
-  return ContinueWith(m, 1);
+  return ContinueWith(m, IntegrationStep::StartLevel);
 }
 
 bool StartLevel(MachineState& m) {
   IntegrationState& s = I(m);
   if (s.j > kLastLevel) return Finish(m);
-  if (s.j == 0) return StartEvaluation(m, (s.b + s.a) * 0.5, 2);
+  if (s.j == 0) return StartEvaluation(m, (s.b + s.a) * 0.5, IntegrationStep::CollectMidpoint);
   s.count = s.j == 1 ? 1 : std::pow(3.0, s.j - 1);
   s.del = (s.b - s.a) / (s.count * 3);
   s.x = s.del * 0.5 + s.a;
   s.k = 0;
   s.esum = 0;
   s.sum = 0;
-  return ContinueWith(m, 4);
+  return ContinueWith(m, IntegrationStep::NextPair);
 }
 
 bool CollectMidpoint(MachineState& m) {
-  return RunEvaluationStep(m, I(m).f, 3);
+  return RunEvaluationStep(m, I(m).f, IntegrationStep::FirstEstimate);
 }
 
 bool FirstEstimate(MachineState& m) {
   IntegrationState& s = I(m);
   s.s = (s.b - s.a) * s.f;
   s.u = Uncertainty(m, s.f) * std::fabs(s.b - s.a);
-  return ContinueWith(m, 9);
+  return ContinueWith(m, IntegrationStep::EndLevel);
 }
 
 bool NextPair(MachineState& m) {
   IntegrationState& s = I(m);
-  if (s.k < s.count) return StartEvaluation(m, s.x, 5);
+  if (s.k < s.count) return StartEvaluation(m, s.x, IntegrationStep::CollectFirstOfPair);
   s.s = ((1 / s.count) * (s.b - s.a) * s.sum + s.s) * kThird;
   s.u = ((1 / s.count) * (s.b - s.a) * s.esum + s.u) * kThird;
-  return ContinueWith(m, 9);
+  return ContinueWith(m, IntegrationStep::EndLevel);
 }
 
 bool CollectFirstOfPair(MachineState& m) {
-  return RunEvaluationStep(m, I(m).f, 6);
+  return RunEvaluationStep(m, I(m).f, IntegrationStep::EvaluateSecondOfPair);
 }
 
 bool EvaluateSecondOfPair(MachineState& m) {
@@ -109,11 +125,11 @@ bool EvaluateSecondOfPair(MachineState& m) {
   s.sum = s.f + s.sum;
   s.x = s.del * 2 + s.x;
   s.esum = Uncertainty(m, s.f) + s.esum;
-  return StartEvaluation(m, s.x, 7);
+  return StartEvaluation(m, s.x, IntegrationStep::CollectSecondOfPair);
 }
 
 bool CollectSecondOfPair(MachineState& m) {
-  return RunEvaluationStep(m, I(m).f, 8);
+  return RunEvaluationStep(m, I(m).f, IntegrationStep::AddPair);
 }
 
 bool AddPair(MachineState& m) {
@@ -122,7 +138,7 @@ bool AddPair(MachineState& m) {
   s.x = s.del + s.x;
   s.esum = Uncertainty(m, s.f) + s.esum;
   s.k = s.k + 1;
-  return ContinueWith(m, 4);
+  return ContinueWith(m, IntegrationStep::NextPair);
 }
 
 bool EndLevel(MachineState& m) {
@@ -143,13 +159,17 @@ bool EndLevel(MachineState& m) {
   }
   s.h[s.j + 1] = s.h[s.j] * kNinth;
   s.j += 1;
-  return ContinueWith(m, 1);
+  return ContinueWith(m, IntegrationStep::StartLevel);
 }
 
-constexpr EvaluationStep kIntegrationStepTable[kIntegrationSteps] = {
+constexpr EvaluationStep kIntegrationStepTable[] = {
     OrderLimits,        StartLevel,           CollectMidpoint,     FirstEstimate, NextPair,
     CollectFirstOfPair, EvaluateSecondOfPair, CollectSecondOfPair, AddPair,       EndLevel,
 };
+static_assert(std::size(kIntegrationStepTable) == static_cast<std::size_t>(IntegrationStep::Count),
+              "one step function for each IntegrationStep, in the enum's order");
+static_assert(static_cast<int>(std::size(kIntegrationStepTable)) <= kEvaluationSteps,
+              "the state word\'s range holds every step");
 
 void EnableLift(MachineState& m) {
   FinishOperation(m, kLiftEnable, 1);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 #include "base/rounding.h"
@@ -11,6 +12,28 @@
 
 namespace quillix {
 namespace {
+
+// The states of the machine, in the order of kSolveSteps; the state word
+// of the mode block holds their numbers.
+enum class SolveStep {
+  TakeFirstEstimates,
+  EvaluateFirst,
+  CollectFirst,
+  EvaluateSecond,
+  CollectSecond,
+  OrderEstimates,
+  Walk,
+  CollectTrial,
+  JudgeTrial,
+  CollectExtrapolation,
+  StartBracket,
+  Bracket,
+  EvaluateBracketPoint,
+  CollectBracketPoint,
+  CollectParabola,
+  JudgeParabola,
+  Count,
+};
 
 constexpr double kSecondEstimateFromZero = 1e-7;
 constexpr double kSecondEstimateFactor = 0.99;
@@ -60,20 +83,20 @@ bool FailExchanged(MachineState& m) {
 bool TakeFirstEstimates(MachineState& m) {
   S(m).x0 = m.X.re;
   S(m).xt = m.Y.re;
-  return ContinueWith(m, 1);
+  return ContinueWith(m, SolveStep::EvaluateFirst);
 }
 
 bool EvaluateFirst(MachineState& m) {
-  return StartEvaluation(m, S(m).x0, 2);
+  return StartEvaluation(m, S(m).x0, SolveStep::CollectFirst);
 }
 bool CollectFirst(MachineState& m) {
-  return RunEvaluationStep(m, S(m).f0, 3);
+  return RunEvaluationStep(m, S(m).f0, SolveStep::EvaluateSecond);
 }
 bool EvaluateSecond(MachineState& m) {
-  return StartEvaluation(m, S(m).xt, 4);
+  return StartEvaluation(m, S(m).xt, SolveStep::CollectSecond);
 }
 bool CollectSecond(MachineState& m) {
-  return RunEvaluationStep(m, S(m).ft, 5);
+  return RunEvaluationStep(m, S(m).ft, SolveStep::OrderEstimates);
 }
 
 bool OrderEstimates(MachineState& m) {
@@ -89,7 +112,7 @@ bool OrderEstimates(MachineState& m) {
   }
   s.ExtrapolationMode = false;
   s.ParabolaMode = false;
-  return ContinueWith(m, 6);
+  return ContinueWith(m, SolveStep::Walk);
 }
 
 // Over a flat stretch the search strides away from x0, alternately far out
@@ -111,26 +134,26 @@ bool Extrapolate(MachineState& m) {
   s.x0 = s.x1;
   s.f0 = s.f1;
   s.x1 = next;
-  return StartEvaluation(m, next, 9);
+  return StartEvaluation(m, next, SolveStep::CollectExtrapolation);
 }
 
 bool Walk(MachineState& m) {
   SolveState& s = S(m);
   if (s.f1 == 0 || Converged(s.x1, s.x0)) return Succeed(m);
-  if (s.f0 * s.f1 < 0) return ContinueWith(m, 10);
+  if (s.f0 * s.f1 < 0) return ContinueWith(m, SolveStep::StartBracket);
   if (std::fabs(s.f1 - s.f0) > kFlatness * std::fabs(s.f1)) {
     double h = (s.x0 - s.x1) * s.f1 / (s.f1 - s.f0);
     const double limit = kStepLimit * std::fabs(s.x0 - s.x1);
     if (std::fabs(h) > limit) h = limit;
     s.xt = s.x1 + h;
     s.ExtrapolationMode = false;
-    return StartEvaluation(m, s.xt, 7);
+    return StartEvaluation(m, s.xt, SolveStep::CollectTrial);
   }
   return Extrapolate(m);
 }
 
 bool CollectTrial(MachineState& m) {
-  return RunEvaluationStep(m, S(m).ft, 8);
+  return RunEvaluationStep(m, S(m).ft, SolveStep::JudgeTrial);
 }
 
 bool Parabola(MachineState& m) {
@@ -149,7 +172,7 @@ bool Parabola(MachineState& m) {
   const double denominator = (s.ft - s.f1) * sx - (s.ft - s.f0) * z;
   const double p = denominator != 0 ? s.xt - (numerator / denominator) * 0.5 : s.xt;
   s.x0 = p;
-  return StartEvaluation(m, p, 14);
+  return StartEvaluation(m, p, SolveStep::CollectParabola);
 }
 
 bool JudgeTrial(MachineState& m) {
@@ -160,11 +183,11 @@ bool JudgeTrial(MachineState& m) {
   s.x1 = s.xt;
   s.f1 = s.ft;
   s.ParabolaMode = false;
-  return ContinueWith(m, 6);
+  return ContinueWith(m, SolveStep::Walk);
 }
 
 bool CollectExtrapolation(MachineState& m) {
-  return RunEvaluationStep(m, S(m).f1, 6);
+  return RunEvaluationStep(m, S(m).f1, SolveStep::Walk);
 }
 
 bool StartBracket(MachineState& m) {
@@ -172,7 +195,7 @@ bool StartBracket(MachineState& m) {
   s.xt = s.x1;
   s.ft = s.f1;
   s.BrentCount = 0;
-  return ContinueWith(m, 11);
+  return ContinueWith(m, SolveStep::Bracket);
 }
 
 // Brent's step on the bracket a = x0, b = x1, c = xt.
@@ -228,26 +251,26 @@ bool Bracket(MachineState& m) {
   } else {
     b += half >= 0 ? tol : -tol;
   }
-  return ContinueWith(m, 12);
+  return ContinueWith(m, SolveStep::EvaluateBracketPoint);
 }
 
 bool EvaluateBracketPoint(MachineState& m) {
-  return StartEvaluation(m, S(m).x1, 13);
+  return StartEvaluation(m, S(m).x1, SolveStep::CollectBracketPoint);
 }
 bool CollectBracketPoint(MachineState& m) {
-  return RunEvaluationStep(m, S(m).f1, 11);
+  return RunEvaluationStep(m, S(m).f1, SolveStep::Bracket);
 }
 bool CollectParabola(MachineState& m) {
-  return RunEvaluationStep(m, S(m).f0, 15);
+  return RunEvaluationStep(m, S(m).f0, SolveStep::JudgeParabola);
 }
 
 bool JudgeParabola(MachineState& m) {
   SolveState& s = S(m);
-  if (std::fabs(s.x0 - s.x1) > kFlatness) return ContinueWith(m, 6);
+  if (std::fabs(s.x0 - s.x1) > kFlatness) return ContinueWith(m, SolveStep::Walk);
   return FailExchanged(m);
 }
 
-constexpr EvaluationStep kSolveSteps[kEvaluationSteps] = {
+constexpr EvaluationStep kSolveSteps[] = {
     TakeFirstEstimates,
     EvaluateFirst,
     CollectFirst,
@@ -265,6 +288,10 @@ constexpr EvaluationStep kSolveSteps[kEvaluationSteps] = {
     CollectParabola,
     JudgeParabola,
 };
+static_assert(std::size(kSolveSteps) == static_cast<std::size_t>(SolveStep::Count),
+              "one step function for each SolveStep, in the enum's order");
+static_assert(static_cast<int>(std::size(kSolveSteps)) <= kEvaluationSteps,
+              "the state word\'s range holds every step");
 
 // Equal estimates would give the secant nothing to work with.
 void SeparateEstimates(MachineState& m) {

@@ -6,27 +6,29 @@
 #include <optional>
 #include <sstream>
 
+#include "core/keytable.h"
+
 namespace quillix {
 namespace {
 
 struct KeyName {
   std::string_view name;  // upper case
-  int column;
-  int row;
+  KeyCellId cell;
 };
 
 constexpr KeyName kKeyNames[] = {
-    {"0", 3, 3},   {"1", 3, 2},   {"2", 2, 2},    {"3", 1, 2},     {"4", 3, 1},    {"5", 2, 1},
-    {"6", 1, 1},   {"7", 3, 0},   {"8", 2, 0},    {"9", 1, 0},     {".", 2, 3},    {"+", 0, 3},
-    {"-", 0, 2},   {"*", 0, 1},   {"/", 0, 0},    {"ENTER", 4, 2}, {"CHS", 4, 0},  {"EEX", 4, 1},
-    {"<-", 5, 2},  {"BSP", 5, 2}, {"STO", 6, 3},  {"RCL", 5, 3},   {"GTO", 8, 1},  {"GSB", 8, 2},
-    {"F", 8, 3},   {"G", 7, 3},   {"SST", 9, 1},  {"R/S", 9, 2},   {"ON", 9, 3},   {"SIN", 7, 1},
-    {"COS", 6, 1}, {"TAN", 5, 1}, {"SQRT", 9, 0}, {"EXP", 8, 0},   {"10^X", 7, 0}, {"Y^X", 6, 0},
-    {"1/X", 5, 0}, {"RDN", 7, 2}, {"X<>Y", 6, 2}, {"S+", 1, 3},    {"PHI", 10, 0}, {"MEM", 10, 1},
+    {"0", DigitCell(0)},  {"1", DigitCell(1)},  {"2", DigitCell(2)},    {"3", DigitCell(3)},
+    {"4", DigitCell(4)},  {"5", DigitCell(5)},  {"6", DigitCell(6)},    {"7", DigitCell(7)},
+    {"8", DigitCell(8)},  {"9", DigitCell(9)},  {".", kPointCell},      {"+", kAddCell},
+    {"-", kSubtractCell}, {"*", kMultiplyCell}, {"/", kDivideCell},     {"ENTER", kEnterCell},
+    {"CHS", {4, 0}},      {"EEX", {4, 1}},      {"<-", kBackArrowCell}, {"BSP", kBackArrowCell},
+    {"STO", {6, 3}},      {"RCL", kRclCell},    {"GTO", {8, 1}},        {"GSB", {8, 2}},
+    {"F", kFCell},        {"G", kGCell},        {"SST", {9, 1}},        {"R/S", {9, 2}},
+    {"ON", kOnCell},      {"SIN", {7, 1}},      {"COS", {6, 1}},        {"TAN", {5, 1}},
+    {"SQRT", {9, 0}},     {"EXP", {8, 0}},      {"10^X", {7, 0}},       {"Y^X", {6, 0}},
+    {"1/X", {5, 0}},      {"RDN", {7, 2}},      {"X<>Y", {6, 2}},       {"S+", {1, 3}},
+    {"PHI", {10, 0}},     {"MEM", {10, 1}},
 };
-
-constexpr int kColumns = 11;
-constexpr int kRows = 4;
 
 std::string Upper(std::string_view s) {
   std::string out(s);
@@ -45,14 +47,14 @@ std::optional<int> ParseInt(std::string_view s) {
 std::optional<BatchAction> NamedKey(std::string_view token) {
   const std::string upper = Upper(token);
   for (const KeyName& k : kKeyNames) {
-    if (k.name == upper) return BatchAction{BatchAction::Kind::Tap, k.column, k.row, 0};
+    if (k.name == upper) return BatchAction{BatchAction::Kind::Tap, k.cell.column, k.cell.row, 0};
   }
   if (upper.size() > 1 && upper[0] == '@') {
     const std::size_t comma = upper.find(',');
     if (comma == std::string::npos) return std::nullopt;
     const auto column = ParseInt(std::string_view(upper).substr(1, comma - 1));
     const auto row = ParseInt(std::string_view(upper).substr(comma + 1));
-    if (!column || !row || *column < 0 || *column >= kColumns || *row < 0 || *row >= kRows) {
+    if (!column || !row || *column < 0 || *column >= kKeyColumns || *row < 0 || *row >= kKeyRows) {
       return std::nullopt;
     }
     return BatchAction{BatchAction::Kind::Tap, *column, *row, 0};
