@@ -2,18 +2,18 @@
 // the hold timer, or lets virtual time pass. Programs recorded on the way run
 // with a step budget. After every key the machine must be sound; at the end
 // its state file must load back into the same bytes.
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
-#include "base/rounding.h"
 #include "core/keytable.h"
 #include "core/prefix.h"
 #include "core/program_memory.h"
 #include "core/state_codec.h"
+#include "core/state_validation.h"
 #include "core/statefile.h"
 #include "shell/batch/batch_mode.h"
 
@@ -33,29 +33,11 @@ void Require(bool condition) {
   if (!condition) std::abort();
 }
 
-bool TenDigits(double v) {
-  if (!std::isfinite(v)) return false;
-  if (v == 0) return true;
-  if (std::fabs(v) > quillix::kMaxMagnitude || std::fabs(v) <= quillix::kMinMagnitude) {
-    return false;
-  }
-  bool overflow = false;
-  return quillix::RoundToTenDigits(v, overflow) == v;
-}
-
 void RequireSound(const MachineState& m) {
-  const quillix::ModeBlock& b = m.Mode;
-  Require(b.PrefixState >= 0 && b.PrefixState < quillix::kPrefixStates);
-  Require(b.CurrentLine >= 0 && b.CurrentLine <= b.StepCount && b.StepCount <= quillix::kMaxSteps);
-  Require(b.ReturnStackDepth >= 0 && b.ReturnStackDepth <= quillix::kReturnStackSize);
-  for (const quillix::Value* v : {&m.T, &m.Z, &m.Y, &m.X, &m.LastX}) {
-    Require(TenDigits(v->re) && TenDigits(v->im));
-  }
-  for (const quillix::Value& r : m.Registers) Require(TenDigits(r.re) && TenDigits(r.im));
-  for (const quillix::MatrixBlock& mb : m.Matrices) {
-    Require(mb.rows >= 0 && mb.cols >= 0 && mb.rows * mb.cols <= quillix::kMatrixCapacity);
-  }
-  Require(m.Display.Text.size() <= 40 && m.Display.ExponentText.size() <= 3);
+  const std::string fault = quillix::MachineFault(m);
+  if (fault.empty()) return;
+  std::fprintf(stderr, "key_sequence_fuzzer: %s\n", fault.c_str());
+  std::abort();
 }
 
 void Act(quillix::BatchSession& session, std::uint8_t byte) {

@@ -5,78 +5,21 @@
 // identical machine.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "base/rounding.h"
 #include "core/keytable.h"
 #include "core/prefix.h"
 #include "core/program_memory.h"
 #include "core/state_codec.h"
+#include "core/state_validation.h"
 #include "core/statefile.h"
 #include "core/step_code.h"
 #include "shell/batch/batch_mode.h"
 
 namespace quillix::testing {
 namespace {
-
-bool IsTenDigitNumber(double v) {
-  if (!std::isfinite(v)) return false;
-  const double a = std::fabs(v);
-  if (a == 0) return true;
-  if (a > kMaxMagnitude || a <= kMinMagnitude) return false;
-  bool overflow = false;
-  return RoundToTenDigits(v, overflow) == v;
-}
-
-struct Violation {
-  std::string what;
-};
-
-void Check(std::vector<Violation>& out, bool ok, const std::string& what) {
-  if (!ok) out.push_back({what});
-}
-
-std::vector<Violation> Invariants(const MachineState& m) {
-  std::vector<Violation> v;
-  const ModeBlock& b = m.Mode;
-  Check(v, b.PrefixState >= 0 && b.PrefixState < kPrefixStates, "prefix state");
-  Check(v, b.StepCount >= 0 && b.StepCount <= kMaxSteps, "step count");
-  Check(v, b.CurrentLine >= 0 && b.CurrentLine <= b.StepCount, "current line");
-  Check(v, static_cast<int>(m.Program.steps.size()) == b.StepCount, "steps held");
-  Check(v, b.ReturnStackDepth >= 0 && b.ReturnStackDepth <= kReturnStackSize, "return depth");
-  Check(v, b.DisplayDigits >= 0 && b.DisplayDigits <= 9, "display digits");
-  Check(v, b.ResultMatrix >= 0 && b.ResultMatrix < kMatrixCount, "result matrix");
-  for (const Value* s : {&m.T, &m.Z, &m.Y, &m.X, &m.LastX}) {
-    Check(v, IsTenDigitNumber(s->re) && IsTenDigitNumber(s->im), "stack value");
-  }
-  for (int i = 0; i < kRegisterCount; ++i) {
-    const Value& r = m.Registers[i];
-    Check(v, IsTenDigitNumber(r.re) && IsTenDigitNumber(r.im),
-          "register " + std::to_string(i) + " = " + std::to_string(r.re));
-  }
-  for (const MatrixBlock& mb : m.Matrices) {
-    Check(v, mb.rows >= 0 && mb.cols >= 0 && mb.rows * mb.cols <= kMatrixCapacity,
-          "matrix dimensions");
-    for (int i = 0; i < mb.rows * mb.cols && i < kMatrixCapacity; ++i) {
-      Check(v, IsTenDigitNumber(mb.elements[i]),
-            "matrix element " + std::to_string(mb.elements[i]) + " decomposed " +
-                std::to_string(mb.decomposed));
-    }
-  }
-  for (std::int32_t code : m.Program.steps) {
-    const DecodedStep s = DecodeStep(code);
-    Check(v, s.prefix < kPrefixStates && IsValidCell(s.column, s.row) && s.shift <= 2, "step code");
-  }
-  // The main text holds at most a listing line or ten digits with their
-  // sign, separators and point; the exponent field three characters.
-  Check(v, m.Display.Text.size() <= 40, "display text");
-  Check(v, m.Display.ExponentText.size() <= 3, "exponent text");
-  Check(v, m.Display.EntryText.size() <= 12, "entry text");
-  return v;
-}
 
 // Key fragments that reach the deep states: program mode, labels, runs,
 // subroutines, SOLVE and integration.
@@ -127,10 +70,8 @@ TEST(PropertyTest, RandomKeySequencesKeepTheMachineSound) {
       session.Platform().SetClipboardText(sequence % 2 ? "-1.25E-7" : "123456789012");
       for (int action = 0; action < 250; ++action) {
         RandomAction(session, g, keys);
-        for (const Violation& v : Invariants(session.Machine())) {
-          FAIL() << "seed " << seed << " sequence " << sequence << " action " << action << ": "
-                 << v.what;
-        }
+        const std::string fault = MachineFault(session.Machine());
+        ASSERT_EQ(fault, "") << "seed " << seed << " sequence " << sequence << " action " << action;
       }
       // The state file holds everything the machine keeps.
       const std::vector<std::uint8_t> saved = EncodeState(session.Machine());

@@ -1,39 +1,14 @@
 // Long random tap sequences: whatever the user taps, the machine keeps its
 // invariants (and the sanitizer builds see every memory access).
-#include <cmath>
 #include <random>
 
-#include "base/rounding.h"
 #include "calculator_fixture.h"
 #include "core/keytable.h"
+#include "core/state_validation.h"
 #include "keys/dispatch.h"
 
 namespace quillix::testing {
 namespace {
-
-bool IsTenDigitNumber(const Value& v) {
-  for (double part : {v.re, v.im}) {
-    if (!std::isfinite(part) || std::fabs(part) > kMaxMagnitude) return false;
-    if (part != 0.0 && std::fabs(part) <= kMinMagnitude) return false;
-  }
-  return true;
-}
-
-void ExpectInvariants(MachineState& m) {
-  EXPECT_GE(m.Mode.PrefixState, 0);
-  EXPECT_LE(m.Mode.PrefixState, 44);
-  EXPECT_GE(m.Mode.DisplayDigits, 0);
-  EXPECT_LE(m.Mode.DisplayDigits, 9);
-  EXPECT_GE(m.Mode.ResultMatrix, 0);
-  EXPECT_LE(m.Mode.ResultMatrix, 4);
-  EXPECT_TRUE(m.Work.DotFlag == 0 || m.Work.DotFlag == 1);
-  EXPECT_LE(m.Work.DigitCount, 10);
-  EXPECT_LE(m.Display.Text.size(), 30u);
-  for (const Value* v : {&m.X, &m.Y, &m.Z, &m.T, &m.LastX}) {
-    EXPECT_TRUE(IsTenDigitNumber(*v)) << v->re << " " << v->im;
-  }
-  for (const Value& r : m.Registers) EXPECT_TRUE(IsTenDigitNumber(r)) << r.re;
-}
 
 TEST(RandomKeys, TapSequencesKeepTheMachineSound) {
   std::mt19937 random(20261216);
@@ -55,7 +30,7 @@ TEST(RandomKeys, TapSequencesKeepTheMachineSound) {
       session.Wait(10);
     }
     SCOPED_TRACE(sequence);
-    ExpectInvariants(session.Machine());
+    EXPECT_EQ(MachineFault(session.Machine()), "");
     if (::testing::Test::HasFailure()) return;
   }
 }

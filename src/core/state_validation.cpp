@@ -1,6 +1,8 @@
 #include "core/state_validation.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string_view>
 
 #include "base/rounding.h"
@@ -141,6 +143,42 @@ std::string MatrixFault(const MatrixBlock& block, char letter) {
   return {};
 }
 
+// The longest display text is a listing line: line number, the longest
+// prefix mnemonic, two blanks, a dot and a label, in UTF-8 bytes.
+constexpr std::size_t kLongestDisplayText = 40;
+constexpr std::size_t kExponentField = 3;  // a sign and two digits
+// Ten digits, the point, and the 0 a number keyed from a point starts with.
+constexpr std::size_t kLongestEntryText = 12;
+constexpr int kMantissaDigits = 10;
+
+StateImage ImageOf(const MachineState& m) {
+  StateImage image;
+  image.Mode = m.Mode;
+  const Value* stack[kStackLevels] = {&m.T, &m.Z, &m.Y, &m.X, &m.LastX};
+  for (int i = 0; i < kStackLevels; ++i) image.Stack[i] = *stack[i];
+  std::copy(std::begin(m.Registers), std::end(m.Registers), image.Registers);
+  std::copy(std::begin(m.Matrices), std::end(m.Matrices), image.Matrices);
+  return image;
+}
+
+std::string LiveFault(const MachineState& m) {
+  if (m.Program.steps.size() != static_cast<std::size_t>(m.Mode.StepCount)) {
+    return Describe("program memory holding " + std::to_string(m.Program.steps.size()) +
+                        " steps, the step count",
+                    m.Mode.StepCount);
+  }
+  const DisplayState& d = m.Display;
+  if (d.Text.size() > kLongestDisplayText) return "the display text \"" + d.Text + "\" is too long";
+  if (d.ExponentText.size() > kExponentField)
+    return "the exponent \"" + d.ExponentText + "\" is too long";
+  if (d.EntryText.size() > kLongestEntryText)
+    return "the number keyed \"" + d.EntryText + "\" is too long";
+  if (!InRange(m.Work.DigitCount, 0, kMantissaDigits))
+    return Describe("DigitCount", m.Work.DigitCount);
+  if (!InRange(m.Work.DotFlag, 0, 1)) return Describe("DotFlag", m.Work.DotFlag);
+  return {};
+}
+
 bool IsRealStep(std::int32_t code) {
   if (code < 0) return false;
   const DecodedStep s = DecodeStep(code);
@@ -155,6 +193,13 @@ std::string FixedPartFault(const StateImage& image) {
   for (int i = 0; i < kMatrixCount && fault.empty(); ++i) {
     fault = MatrixFault(image.Matrices[i], static_cast<char>('A' + i));
   }
+  return fault;
+}
+
+std::string MachineFault(const MachineState& m) {
+  std::string fault = FixedPartFault(ImageOf(m));
+  if (fault.empty()) fault = StepFault(m.Program);
+  if (fault.empty()) fault = LiveFault(m);
   return fault;
 }
 

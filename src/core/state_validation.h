@@ -16,4 +16,10 @@ std::string FixedPartFault(const StateImage& image);
 // The step codes: each must name a key cell, a prefix and a label.
 std::string StepFault(const ProgramMemory& program);
 
+// What every key must leave behind: a machine whose state file would load
+// (the checks above), program memory as long as its step count, the display
+// and the number being keyed within their fields. The tests, the property
+// test and the key fuzzer all ask this one question.
+std::string MachineFault(const MachineState& m);
+
 }  // namespace quillix
