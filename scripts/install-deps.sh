@@ -2,9 +2,12 @@
 # Installs the Debian packages the build needs, only those that are missing.
 set -eu
 
+# FreeType and libpng render the face and write screenshots; fonts-wine brings
+# tahoma.ttf (LGPL), whose metrics the face is laid out for, DejaVu Sans the
+# glyphs it lacks.
 # clang and its runtime libraries (libFuzzer, the sanitizers) build the fuzz
 # targets.
-PACKAGES="cmake g++ make pkg-config libgtest-dev libbenchmark-dev libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core clang libclang-rt-14-dev"
+PACKAGES="cmake g++ make pkg-config libgtest-dev libbenchmark-dev libsdl2-dev libfreetype-dev libpng-dev fonts-dejavu-core fonts-wine clang libclang-rt-14-dev"
 
 missing=""
 for p in $PACKAGES; do

@@ -58,13 +58,16 @@ bool EnsureDirectory(const fs::path& directory, std::string& error) {
   return true;
 }
 
-std::optional<fs::path> StateFilePath(std::string& error) {
-  const std::optional<fs::path> directory =
+std::optional<fs::path> DataDirectory(std::string& error) {
+  std::optional<fs::path> directory =
       DataDirectoryFrom(std::getenv("XDG_DATA_HOME"), HomeDirectory());
-  if (!directory) {
-    error = "no data directory: neither XDG_DATA_HOME nor HOME is an absolute path";
-    return std::nullopt;
-  }
+  if (!directory) error = "no data directory: neither XDG_DATA_HOME nor HOME is an absolute path";
+  return directory;
+}
+
+std::optional<fs::path> StateFilePath(std::string& error) {
+  const std::optional<fs::path> directory = DataDirectory(error);
+  if (!directory) return std::nullopt;
   if (!EnsureDirectory(*directory, error)) return std::nullopt;
   return *directory / kStateFileName;
 }

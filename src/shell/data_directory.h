@@ -13,6 +13,10 @@ inline constexpr const char* kStateFileName = "qllx121se";
 // XDG_DATA_HOME is ignored, and without an absolute HOME there is none.
 std::optional<std::filesystem::path> DataDirectoryFrom(const char* xdgDataHome, const char* home);
 
+// The data directory of this user, not created; nothing (with the reason)
+// when there is none.
+std::optional<std::filesystem::path> DataDirectory(std::string& error);
+
 // Creates the directory and any missing parents, private to the user (0700).
 bool EnsureDirectory(const std::filesystem::path& directory, std::string& error);
 

@@ -13,6 +13,10 @@
 #include "keys/dispatch.h"
 #include "keys/machine.h"
 #include "shell/batch/report.h"
+#include "shell/data_directory.h"
+#include "shell/face/hit_test.h"
+#include "shell/software/screenshot.h"
+#include "shell/software/skin_files.h"
 #include "shell/state_file_messages.h"
 
 namespace quillix {
@@ -23,7 +27,10 @@ constexpr int kExitUsage = 2;
 constexpr int kExitTimeout = 3;
 constexpr int kExitStateNotWritten = 4;
 constexpr int kExitOutputFailed = 5;
+constexpr int kExitScreenshotNotWritten = 6;
 constexpr double kDefaultTimeoutSeconds = 60.0;
+constexpr double kSmallestZoom = 0.5;
+constexpr double kLargestZoom = 8.0;
 
 struct BatchOptions {
   std::string keys;
@@ -34,12 +41,18 @@ struct BatchOptions {
   std::optional<std::string> state;
   std::optional<std::string> clipboard;
   double timeoutSeconds = kDefaultTimeoutSeconds;
+  std::optional<Screen> screen;
+  std::optional<int> layout;
+  double zoom = 1.0;
+  std::optional<std::string> screenshot;
+  std::optional<std::string> skin;
 };
 
 const char kUsage[] =
     "usage: quillix                 open the calculator window\n"
     "       quillix --keys \"SEQUENCE\" [--json] [--state FILE] [--clipboard TEXT]\n"
-    "                     [--timeout SECONDS]\n"
+    "                     [--timeout SECONDS] [--screen WxH] [--layout N]\n"
+    "                     [--screenshot FILE.png] [--zoom Z] [--skin NAME]\n"
     "       quillix --help | --version\n"
     "\n"
     "Batch mode taps the keys of SEQUENCE, as the stylus would, then prints the\n"
@@ -56,6 +69,8 @@ const char kUsage[] =
     "  down:KEY        presses KEY and keeps it down: its preview shows\n"
     "  up              releases the key that is down\n"
     "  wait:MS         lets MS milliseconds pass, firing timers as they fall due\n"
+    "  pen:X,Y         a tap at X,Y of the window (client pixels, the face's top-left\n"
+    "                  corner 0,0) through the layout's hit test; a miss does nothing\n"
     "\n"
     "Time is virtual: nothing sleeps. A run still in progress after the last\n"
     "token is let finish; --timeout (real seconds, default 60) bounds all runs\n"
@@ -64,6 +79,16 @@ const char kUsage[] =
     "\n"
     "  --json          print the whole machine as one JSON object instead\n"
     "  --clipboard T   put T on the clipboard before the sequence runs\n"
+    "  --screen WxH    the handheld screen: 240x320, 320x240, 240x240, 480x640 or\n"
+    "                  640x480 (default 480x640, or the one --layout N needs)\n"
+    "  --layout N      the layout the run starts in: 0 portrait, 2 and 3 turned\n"
+    "                  portrait (narrow screens), 1 landscape (wide), 4 square;\n"
+    "                  the state file's choice of layout is left as it is\n"
+    "  --screenshot F  write the window after the sequence as the PNG file F\n"
+    "  --zoom Z        window pixels per screen pixel of the screenshot (0.5-8,\n"
+    "                  default 1)\n"
+    "  --skin NAME     pictures from DATA/skins/NAME/CLASS/ID.png where CLASS is\n"
+    "                  standard, square or double; the default skin fills gaps\n"
     "  --state FILE    start from the state file FILE and write it back when the\n"
     "                  sequence ends or ON ends the calculator; a missing or\n"
     "                  unusable FILE starts from the defaults and is written at\n"
@@ -78,7 +103,8 @@ const char kUsage[] =
     "Exit status: 0 done, 2 bad command line, token or state file (nothing is\n"
     "run), 3 timeout, 4 the state file could not be written (the previous one is\n"
     "kept), 5 the display line could not be written to standard output (this\n"
-    "outranks 3 and 4; each is also said on standard error).\n"
+    "outranks 3 and 4; each is also said on standard error), 6 the screenshot\n"
+    "could not be written.\n"
     "\n"
     "The user guide is quillix.html (man quillix for the short form).\n";
 
@@ -88,6 +114,35 @@ void PrintUsage(std::ostream& out) {
   std::string text(std::snprintf(nullptr, 0, kUsage, names.c_str()) + 1, '\0');
   text.resize(std::snprintf(text.data(), text.size(), kUsage, names.c_str()));
   out << text;
+}
+
+// Without --screen, the screen is the one the layout asked for fits on.
+bool CheckScreenAndLayout(BatchOptions& o, std::ostream& err) {
+  if (!o.screen) o.screen = o.layout ? ScreenFor(*o.layout) : kDefaultScreen;
+  if (o.layout && !LayoutFits(*o.screen, *o.layout)) {
+    err << "quillix: --layout " << *o.layout << " does not fit the " << o.screen->width << "x"
+        << o.screen->height << " screen\n";
+    return false;
+  }
+  return true;
+}
+
+// The user's skin for the screen class; the default skin when none is asked for.
+std::optional<UserSkin> FindSkin(const BatchOptions& o, std::ostream& err) {
+  if (!o.skin) return UserSkin{};
+  std::string error;
+  const std::optional<std::filesystem::path> data = DataDirectory(error);
+  if (!data) {
+    err << "quillix: --skin " << *o.skin << ": " << error << "\n";
+    return std::nullopt;
+  }
+  const std::filesystem::path folder = SkinFolder(*data, *o.skin, o.screen->screenClass);
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) {
+    err << "quillix: --skin " << *o.skin << ": no folder " << folder.string() << "\n";
+    return std::nullopt;
+  }
+  return LoadUserSkin(folder, err);
 }
 
 bool ParseOptions(int argc, char** argv, BatchOptions& o, std::ostream& err) {
@@ -124,19 +179,53 @@ bool ParseOptions(int argc, char** argv, BatchOptions& o, std::ostream& err) {
         err << "quillix: --timeout needs a positive number of seconds\n";
         return false;
       }
+    } else if (arg == "--screen") {
+      const auto v = value("--screen");
+      if (!v) return false;
+      if (!(o.screen = ParseScreen(*v))) {
+        err << "quillix: --screen " << *v << " is not a known screen (" << KnownScreens() << ")\n";
+        return false;
+      }
+    } else if (arg == "--layout") {
+      const auto v = value("--layout");
+      if (!v) return false;
+      if (v->size() != 1 || (*v)[0] < '0' || (*v)[0] > '4') {
+        err << "quillix: --layout needs a layout from 0 to 4\n";
+        return false;
+      }
+      o.layout = (*v)[0] - '0';
+    } else if (arg == "--zoom") {
+      const auto v = value("--zoom");
+      if (!v) return false;
+      char* end = nullptr;
+      o.zoom = std::strtod(v->c_str(), &end);
+      if (end == v->c_str() || *end != '\0' ||
+          !(o.zoom >= kSmallestZoom && o.zoom <= kLargestZoom)) {
+        err << "quillix: --zoom needs a number from 0.5 to 8\n";
+        return false;
+      }
+    } else if (arg == "--screenshot") {
+      if (!(o.screenshot = value("--screenshot"))) return false;
+    } else if (arg == "--skin") {
+      if (!(o.skin = value("--skin"))) return false;
+      if (!ValidSkinName(*o.skin)) {
+        err << "quillix: --skin needs the name of a folder under skins/ in the data directory\n";
+        return false;
+      }
     } else {
       err << "quillix: unknown option '" << arg << "' (see quillix --help)\n";
       return false;
     }
   }
-  return true;
+  return CheckScreenAndLayout(o, err);
 }
 
 // The display line, or the machine as JSON. A full disk or a closed pipe
 // shows only when the buffer goes out, so it is flushed here.
-bool WriteAnswer(BatchSession& session, bool json, std::ostream& out, std::ostream& err) {
+bool WriteAnswer(BatchSession& session, bool json, const Screen* screen, std::ostream& out,
+                 std::ostream& err) {
   if (json) {
-    out << MachineJson(session.Machine(), session.Platform().ClipboardText()) << "\n";
+    out << MachineJson(session.Machine(), session.Platform().ClipboardText(), screen) << "\n";
   } else {
     out << DisplayLine(session.Machine()) << "\n";
   }
@@ -180,6 +269,16 @@ void BatchSession::Tap(int column, int row) {
   Release();
 }
 
+void BatchSession::Pen(int x, int y) {
+  int layout = 0;
+  {
+    const auto lock = Lock();
+    layout = machine_.Work.LayoutType;
+  }
+  const std::optional<KeyHit> hit = HitTest(layout, screen_.scale, x, y);
+  if (hit) Tap(hit->column, hit->row);
+}
+
 void BatchSession::Wait(int milliseconds) {
   const auto lock = Lock();
   platform_.Advance(milliseconds, [this](TimerId id) { OnTimer(machine_, id); });
@@ -209,6 +308,9 @@ void BatchSession::Run(const std::vector<BatchAction>& actions) {
         break;
       case BatchAction::Kind::Up:
         Release();
+        break;
+      case BatchAction::Kind::Pen:
+        Pen(a.x, a.y);
         break;
     }
   }
@@ -302,10 +404,23 @@ int RunBatchMode(int argc, char** argv, std::ostream& out, std::ostream& err) {
     if (report.load.outcome == LoadOutcome::Refused) return kExitUsage;
     saveAtExit = report.fileInUse;
   }
+  const std::optional<UserSkin> skin = FindSkin(o, err);
+  if (!skin) return kExitUsage;
+  session.SetScreen(*o.screen);
+  {
+    MachineState& m = session.Machine();
+    m.Work.LayoutType = o.layout ? *o.layout : LayoutFor(*o.screen, m.Mode.LayoutIndex);
+  }
   if (o.clipboard) session.Platform().SetClipboardText(*o.clipboard);
   session.Run(actions);
   const bool settled = !session.TimedOut();
-  const bool answered = WriteAnswer(session, o.json, out, err);
+  const bool answered = WriteAnswer(session, o.json, &*o.screen, out, err);
+  bool shot = true;
+  if (o.screenshot) {
+    std::string error;
+    shot = WriteScreenshot(session.Machine(), *o.screen, o.zoom, *skin, *o.screenshot, error);
+    if (!shot) err << "quillix: --screenshot " << *o.screenshot << ": " << error << "\n";
+  }
   // Without --state nothing is owed; an unused file was said at the start.
   bool saved = !o.state.has_value();
   if (saveAtExit) {
@@ -318,7 +433,8 @@ int RunBatchMode(int argc, char** argv, std::ostream& out, std::ostream& err) {
     err << "quillix: stopped after " << o.timeoutSeconds << " s: the run had not finished\n";
     return kExitTimeout;
   }
-  return saved ? kExitOk : kExitStateNotWritten;
+  if (!saved) return kExitStateNotWritten;
+  return shot ? kExitOk : kExitScreenshotNotWritten;
 }
 
 }  // namespace quillix

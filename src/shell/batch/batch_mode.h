@@ -12,6 +12,7 @@
 #include "core/state_lock.h"
 #include "shell/batch/headless_platform.h"
 #include "shell/batch/key_tokens.h"
+#include "shell/face/screen.h"
 
 namespace quillix {
 
@@ -27,10 +28,18 @@ class BatchSession {
   MachineState& Machine() { return machine_; }
   HeadlessPlatform& Platform() { return platform_; }
 
+  // The emulated screen pen taps are hit-tested on; the layout is the
+  // machine's LayoutType.
+  void SetScreen(const Screen& screen) { screen_ = screen; }
+  const Screen& ScreenOf() const { return screen_; }
+
   void Press(int column, int row);
   void Release();
   bool KeyDown();  // a press not yet released
   void Tap(int column, int row);
+  // Pen-down and pen-up at a point of the window (client pixels): the key
+  // under it, or nothing at all for a miss.
+  void Pen(int x, int y);
   void Wait(int milliseconds);
   // Runs the actions until the sequence ends or the calculator asks to exit.
   // Each action waits until a run started by the one before has ended.
@@ -56,6 +65,7 @@ class BatchSession {
 
   double runTimeoutSeconds_ = 60.0;
   std::optional<std::chrono::steady_clock::time_point> deadline_;
+  Screen screen_ = kDefaultScreen;
   bool timedOut_ = false;
   HeadlessPlatform platform_;
   MachineState machine_;

@@ -118,6 +118,22 @@ bool ParseToken(std::string_view token, std::vector<BatchAction>& out, std::stri
     out.push_back(BatchAction{BatchAction::Kind::Up, 0, 0, 0});
     return true;
   }
+  if (upper.rfind("PEN:", 0) == 0) {
+    const std::string_view rest = std::string_view(upper).substr(4);
+    const std::size_t comma = rest.find(',');
+    const auto x = comma == std::string_view::npos ? std::nullopt : ParseInt(rest.substr(0, comma));
+    const auto y =
+        comma == std::string_view::npos ? std::nullopt : ParseInt(rest.substr(comma + 1));
+    if (!x || !y) {
+      reason = "a pen tap is pen:X,Y in client pixels of the window, as in pen:14,126";
+      return false;
+    }
+    BatchAction pen{BatchAction::Kind::Pen};
+    pen.x = *x;
+    pen.y = *y;
+    out.push_back(pen);
+    return true;
+  }
   if (const auto key = NamedKey(token)) {
     out.push_back(*key);
     return true;

@@ -9,11 +9,14 @@ namespace quillix {
 // One step of a batch keystroke sequence.
 struct BatchAction {
   // Down presses and keeps the key down until Up releases it.
-  enum class Kind { Tap, Hold, Wait, Down, Up };
+  enum class Kind { Tap, Hold, Wait, Down, Up, Pen };
   Kind kind = Kind::Tap;
   int column = 0;
   int row = 0;
   int milliseconds = 0;
+  // Pen: a point of the emulated window in its client pixels.
+  int x = 0;
+  int y = 0;
 };
 
 struct TokenError {

@@ -6,6 +6,7 @@
 
 #include "core/prefix.h"
 #include "core/state.h"
+#include "shell/face/screen.h"
 
 namespace quillix {
 namespace {
@@ -104,7 +105,8 @@ std::string AnnunciatorsJson(const MachineState& m) {
   return ListJson(shown, [](const std::string& s) { return Quoted(s); });
 }
 
-std::string MachineJson(const MachineState& m, const std::optional<std::string>& clipboard) {
+std::string MachineJson(const MachineState& m, const std::optional<std::string>& clipboard,
+                        const Screen* screen) {
   const ModeBlock& b = m.Mode;
   std::ostringstream j;
   j << "{\"display\": " << Quoted(DisplayLine(m)) << ", \"text\": " << Quoted(m.Display.Text)
@@ -133,6 +135,11 @@ std::string MachineJson(const MachineState& m, const std::optional<std::string>&
     << ", \"brightness\": " << b.BrightnessOffset << ", \"stack_window\": " << b.StackWindowShown
     << ", \"layout\": " << b.LayoutIndex << ", \"colours\": "
     << ListJson(b.DisplayColours, [](std::int32_t c) { return std::to_string(c); }) << "},\n";
+  if (screen) {
+    j << " \"screen\": {\"size\": \"" << screen->width << "x" << screen->height
+      << "\", \"class\": \"" << ScreenClassName(screen->screenClass)
+      << "\", \"scale\": " << screen->scale << ", \"layout\": " << m.Work.LayoutType << "},\n";
+  }
   j << " \"clipboard\": " << (clipboard ? Quoted(*clipboard) : "null") << "}";
   return j.str();
 }

@@ -6,12 +6,15 @@
 namespace quillix {
 
 struct MachineState;
+struct Screen;
 
 // The display as a person reads it: main text, then the exponent after a blank.
 std::string DisplayLine(const MachineState& m);
 // The texts the annunciator strip shows.
 std::string AnnunciatorsJson(const MachineState& m);
-// The whole machine as one JSON object.
-std::string MachineJson(const MachineState& m, const std::optional<std::string>& clipboard);
+// The whole machine as one JSON object; the layout shown and the screen it
+// is shown on when a screen is given.
+std::string MachineJson(const MachineState& m, const std::optional<std::string>& clipboard,
+                        const Screen* screen = nullptr);
 
 }  // namespace quillix

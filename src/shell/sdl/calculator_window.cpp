@@ -1,10 +1,10 @@
 #include "shell/sdl/calculator_window.h"
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 #include <signal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -19,29 +19,27 @@
 #include "keys/dispatch.h"
 #include "keys/machine.h"
 #include "shell/data_directory.h"
-#include "shell/face/face_geometry.h"
-#include "shell/sdl/face_painter.h"
+#include "shell/face/face_view.h"
+#include "shell/face/hit_test.h"
 #include "shell/sdl/keyboard_shortcuts.h"
 #include "shell/sdl/sdl_platform.h"
-#include "shell/sdl/text_painter.h"
+#include "shell/software/software_canvas.h"
 #include "shell/state_file_messages.h"
 
 namespace quillix {
 namespace {
 
 constexpr const char* kTitle = "Quillix";
-// The first window: as large as is comfortable, at most half again the face.
-constexpr double kLargestStartScale = 1.5;
+// The first window: as large as is comfortable, at most twice the screen.
+constexpr double kLargestStartZoom = 2.0;
 constexpr double kShareOfDesktop = 0.85;
+constexpr double kSmallestZoom = 0.5;
 
-// SDL and SDL_ttf for the lifetime of the window.
+// SDL for the lifetime of the window.
 class SdlLibraries {
  public:
-  SdlLibraries() : ready_(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) == 0 && TTF_Init() == 0) {}
-  ~SdlLibraries() {
-    if (TTF_WasInit()) TTF_Quit();
-    SDL_Quit();
-  }
+  SdlLibraries() : ready_(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) == 0) {}
+  ~SdlLibraries() { SDL_Quit(); }
   SdlLibraries(const SdlLibraries&) = delete;
   SdlLibraries& operator=(const SdlLibraries&) = delete;
 
@@ -60,36 +58,36 @@ struct RendererDeleter {
 using OwnedWindow = std::unique_ptr<SDL_Window, WindowDeleter>;
 using OwnedRenderer = std::unique_ptr<SDL_Renderer, RendererDeleter>;
 
-double StartScale() {
+struct TextureDeleter {
+  void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+};
+using OwnedTexture = std::unique_ptr<SDL_Texture, TextureDeleter>;
+
+double StartZoom(int faceWidth, int faceHeight) {
   SDL_DisplayMode desktop;
   if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) return 1.0;
-  return std::min({kLargestStartScale, kShareOfDesktop * desktop.w / kFaceWidth,
-                   kShareOfDesktop * desktop.h / kFaceHeight});
+  return std::max(kSmallestZoom,
+                  std::min({kLargestStartZoom, kShareOfDesktop * desktop.w / faceWidth,
+                            kShareOfDesktop * desktop.h / faceHeight}));
 }
 
-OwnedWindow OpenWindow() {
-  const double scale = StartScale();
+OwnedWindow OpenWindow(int faceWidth, int faceHeight) {
+  const double zoom = StartZoom(faceWidth, faceHeight);
   OwnedWindow window(SDL_CreateWindow(
-      kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(kFaceWidth * scale),
-      static_cast<int>(kFaceHeight * scale), SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN));
-  if (window) SDL_SetWindowMinimumSize(window.get(), kFaceWidth / 2, kFaceHeight / 2);
+      kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(faceWidth * zoom),
+      static_cast<int>(faceHeight * zoom), SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN));
+  if (window) {
+    SDL_SetWindowMinimumSize(window.get(), static_cast<int>(faceWidth * kSmallestZoom),
+                             static_cast<int>(faceHeight * kSmallestZoom));
+  }
   return window;
 }
 
 OwnedRenderer CreateRenderer(SDL_Window* window) {
-  // Narrowed labels read better filtered than with dropped pixel columns.
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   OwnedRenderer renderer(
       SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
   if (!renderer) renderer.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE));
   return renderer;
-}
-
-FaceTransform TransformFor(SDL_Window* window) {
-  int width = 0;
-  int height = 0;
-  SDL_GetWindowSize(window, &width, &height);
-  return FaceTransform(width, height);
 }
 
 // Without a display SDL falls back to drawing into memory: the calculator would
@@ -130,14 +128,16 @@ enum class PressSource { None, Pointer, Keyboard };
 
 class CalculatorWindow {
  public:
-  CalculatorWindow(SDL_Window* window, SDL_Renderer* renderer, FontFiles fonts)
+  CalculatorWindow(SDL_Window* window, SDL_Renderer* renderer, FaceFontFiles fonts)
       : window_(window),
+        renderer_(renderer),
+        fonts_(std::move(fonts)),
         machine_(platform_),
-        text_(renderer, std::move(fonts)),
-        painter_(renderer, text_),
-        transform_(TransformFor(window)) {
+        view_(kDefaultScreen) {
     StartWithDefaults(machine_);
     StartFromStateFile();
+    machine_.Work.LayoutType = LayoutFor(view_.ScreenOf(), machine_.Mode.LayoutIndex);
+    FitToWindow();
   }
 
   ~CalculatorWindow() { StopWorker(); }
@@ -181,7 +181,12 @@ class CalculatorWindow {
 
   void HandleEvents() {
     while (!platform_.ExitRequested()) {
-      if (platform_.TakeRedrawRequest() || repaint_) Paint();
+      {
+        const auto lock = LockState(machine_);
+        if (platform_.TakeRebuildRequest()) FitToWindow();
+        if (platform_.TakeRedrawRequest()) DrawScreen();
+        if (repaint_) Paint();
+      }
       SDL_Event event;
       if (!SDL_WaitEvent(&event)) return;
       const auto lock = LockState(machine_);
@@ -219,10 +224,13 @@ class CalculatorWindow {
     }
   }
 
+  // A window point back to the handheld's screen pixels, then its hit test.
   void PointerDown(int x, int y) {
     if (source_ != PressSource::None) return;
-    const std::optional<KeyCellId> cell = HitTest(transform_, x, y);
-    Press(cell ? cell->column : -1, cell ? cell->row : 0, PressSource::Pointer);
+    const int sx = static_cast<int>(std::floor((x - offsetX_) / zoom_));
+    const int sy = static_cast<int>(std::floor((y - offsetY_) / zoom_));
+    const std::optional<KeyHit> hit = HitTest(view_.Layout(), view_.ScreenOf().scale, sx, sy);
+    Press(hit ? hit->column : -1, hit ? hit->row : 0, PressSource::Pointer);
   }
 
   void KeyDown(const SDL_KeyboardEvent& key) {
@@ -236,22 +244,31 @@ class CalculatorWindow {
   void Press(int column, int row, PressSource source) {
     source_ = source;
     OnKeyPress(machine_, column, row);
-    repaint_ = true;
+    if (machine_.Press.pressed && machine_.Work.ScreenState == 0) {
+      view_.DrawKeyPressed(*canvas_, machine_.Press.cell);
+    }
+    DrawScreen();
   }
 
   void Release(PressSource source) {
     if (source_ != source) return;
     source_ = PressSource::None;
     pressedKey_ = SDL_SCANCODE_UNKNOWN;
+    const PressState press = machine_.Press;
+    const int screenBefore = machine_.Work.ScreenState;
     OnKeyRelease(machine_);
-    repaint_ = true;
+    if (machine_.Work.ScreenState != screenBefore) {
+      repaint_ = true;
+      return;
+    }
+    if (press.pressed && screenBefore == 0) view_.DrawKeyReleased(*canvas_, press.cell);
+    DrawScreen();
   }
 
   void WindowChanged(const SDL_WindowEvent& event) {
     switch (event.event) {
       case SDL_WINDOWEVENT_SIZE_CHANGED:
-        transform_ = TransformFor(window_);
-        text_.Forget();
+        FitToWindow();
         break;
       case SDL_WINDOWEVENT_FOCUS_LOST:
         // The key-up of a held key would go to another window.
@@ -263,18 +280,64 @@ class CalculatorWindow {
     repaint_ = true;
   }
 
+  // The face fills the window at one zoom, centred; its canvas has the
+  // window's resolution, so text is rendered at the size it is seen.
+  void FitToWindow() {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    const FaceSize face = FaceSizeOf(machine_.Work.LayoutType);
+    const int scale = view_.ScreenOf().scale;
+    const double faceWidth = face.width * scale;
+    const double faceHeight = face.height * scale;
+    zoom_ = std::max(0.1, std::min(width / faceWidth, height / faceHeight));
+    canvas_ =
+        std::make_unique<SoftwareCanvas>(face.width * scale, face.height * scale, zoom_, fonts_);
+    const Picture& pixels = canvas_->Pixels();
+    texture_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888,
+                                     SDL_TEXTUREACCESS_STREAMING, pixels.pixelWidth,
+                                     pixels.pixelHeight));
+    offsetX_ = (width - pixels.pixelWidth) / 2;
+    offsetY_ = (height - pixels.pixelHeight) / 2;
+    view_.Relayout(*canvas_, machine_);
+    repaint_ = true;
+  }
+
+  // The drawing functions run with the machine locked.
   void Paint() {
-    const auto lock = LockState(machine_);
-    painter_.Paint(machine_, transform_);
+    view_.Paint(*canvas_, machine_);
     repaint_ = false;
+    Present();
+  }
+
+  // After a key or a tick: the display, annunciators and stack window.
+  void DrawScreen() {
+    view_.DrawScreen(*canvas_, machine_);
+    Present();
+  }
+
+  void Present() {
+    const Picture& pixels = canvas_->Pixels();
+    SDL_UpdateTexture(texture_.get(), nullptr, pixels.pixels.data(),
+                      pixels.pixelWidth * static_cast<int>(sizeof(Colour)));
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    const SDL_Rect target{offsetX_, offsetY_, pixels.pixelWidth, pixels.pixelHeight};
+    SDL_RenderCopy(renderer_, texture_.get(), nullptr, &target);
+    SDL_RenderPresent(renderer_);
   }
 
   SDL_Window* window_;
+  SDL_Renderer* renderer_;
+  FaceFontFiles fonts_;
   SdlPlatform platform_;
   MachineState machine_;
-  TextPainter text_;
-  FacePainter painter_;
-  FaceTransform transform_;
+  FaceView view_;
+  std::unique_ptr<SoftwareCanvas> canvas_;
+  OwnedTexture texture_;
+  double zoom_ = 1.0;
+  int offsetX_ = 0;
+  int offsetY_ = 0;
   PressSource source_ = PressSource::None;
   SDL_Scancode pressedKey_ = SDL_SCANCODE_UNKNOWN;
   std::optional<std::filesystem::path> stateFile_;
@@ -285,10 +348,9 @@ class CalculatorWindow {
 }  // namespace
 
 int RunCalculatorWindow() {
-  std::optional<FontFiles> fonts = FindFontFiles();
+  std::optional<FaceFontFiles> fonts = FindFaceFontFiles();
   if (!fonts) {
-    std::cerr << "quillix: no font found: the calculator window needs DejaVuSans.ttf in "
-                 "/usr/share/fonts/truetype/dejavu/ (Debian package fonts-dejavu-core)\n";
+    std::cerr << "quillix: " << MissingFontsAdvice() << "\n";
     return 1;
   }
   SdlLibraries libraries;
@@ -299,7 +361,9 @@ int RunCalculatorWindow() {
                  "WAYLAND_DISPLAY are unset); quillix --keys runs without one\n";
     return 1;
   }
-  OwnedWindow window = OpenWindow();
+  const FaceSize face = FaceSizeOf(kLayoutPortrait);
+  OwnedWindow window =
+      OpenWindow(face.width * kDefaultScreen.scale, face.height * kDefaultScreen.scale);
   if (!window) return Fail("cannot open the calculator window");
   OwnedRenderer renderer = CreateRenderer(window.get());
   if (!renderer) return Fail("cannot draw in the calculator window");

@@ -33,7 +33,10 @@ class SdlPlatform : public Platform {
   void StartWorker(std::function<void()> work) override { worker_.Start(std::move(work)); }
   // From the worker it also wakes the event loop.
   void RequestRedraw() override;
-  void RebuildFace() override { redrawRequested_ = true; }
+  void RebuildFace() override {
+    rebuildRequested_ = true;
+    redrawRequested_ = true;
+  }
   // There is no help document yet.
   void ShowHelp() override {}
   void RequestExit() override { exitRequested_ = true; }
@@ -48,6 +51,8 @@ class SdlPlatform : public Platform {
   void JoinWorker() { worker_.Join(); }
   // True once after any number of redraw requests.
   bool TakeRedrawRequest();
+  // True once after any number of requests to rebuild the face.
+  bool TakeRebuildRequest() { return rebuildRequested_.exchange(false); }
 
  private:
   struct RunningTimer {
@@ -59,6 +64,7 @@ class SdlPlatform : public Platform {
   std::map<TimerId, RunningTimer> timers_;
   std::uint8_t nextGeneration_ = 0;
   std::atomic<bool> redrawRequested_{true};
+  std::atomic<bool> rebuildRequested_{false};
   std::thread::id eventThread_ = std::this_thread::get_id();
   WorkerThread worker_;
   bool exitRequested_ = false;

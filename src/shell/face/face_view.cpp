@@ -1,0 +1,87 @@
+#include "shell/face/face_view.h"
+
+#include "shell/face/default_skin.h"
+
+namespace quillix {
+
+FaceView::FaceView(Screen screen, UserSkin skin) : screen_(screen), skin_(std::move(skin)) {
+  frame_.scale = screen_.scale;
+  frame_.layout = LayoutFor(screen_, kLayoutPortrait);
+  fonts_ = CreateFonts(frame_.layout, frame_.scale);
+}
+
+int FaceView::Width() const {
+  return FaceSizeOf(frame_.layout).width * frame_.scale;
+}
+
+int FaceView::Height() const {
+  return FaceSizeOf(frame_.layout).height * frame_.scale;
+}
+
+Picture FaceView::SkinPicture(int id, const std::function<Picture()>& paintDefault) const {
+  if (const Picture* own = skin_.Find(id)) return *own;
+  return paintDefault();
+}
+
+void FaceView::Relayout(Canvas& c, MachineState& m) {
+  frame_.layout = m.Work.LayoutType;
+  ApplyDisplayGeometry(m.Display, frame_.layout, m.Mode.StackWindowShown != 0);
+  fonts_ = CreateFonts(frame_.layout, frame_.scale);
+  LoadFace(c, m.Mode.SkinVariant, frame_.layout, m.Mode.BrightnessOffset);
+  LoadWindowBackground(c, frame_.layout);
+  paintedZoom_ = c.Zoom();
+}
+
+bool FaceView::LoadFace(Canvas& c, int variant, int layout, int brightness) {
+  Picture face =
+      SkinPicture(FacePictureId(layout), [&] { return PaintDefaultFace(c, layout, frame_.scale); });
+  if (face.Empty()) return false;
+  ApplyBrightness(face, brightness);
+  face_ = std::move(face);
+  variant_ = variant;
+  brightness_ = brightness;
+  return true;
+}
+
+void FaceView::LoadWindowBackground(Canvas& c, int layout) {
+  background_ = SkinPicture(BackgroundPictureId(layout),
+                            [&] { return PaintDefaultBackground(c, layout, frame_.scale); });
+}
+
+void FaceView::FollowZoom(Canvas& c) {
+  if (c.Zoom() == paintedZoom_ && !face_.Empty()) return;
+  LoadFace(c, variant_, frame_.layout, brightness_);
+  LoadWindowBackground(c, frame_.layout);
+  paintedZoom_ = c.Zoom();
+}
+
+void FaceView::Paint(Canvas& c, const MachineState& m) {
+  FollowZoom(c);
+  DrawFace(c, frame_, m.Work.ScreenState == 0 ? face_ : background_);
+  DrawScreen(c, m);
+}
+
+void FaceView::DrawScreen(Canvas& c, const MachineState& m) {
+  if (m.Work.ScreenState == 0) {
+    DrawCalculatorScreen(c, frame_, fonts_, m);
+  } else if (windowScreens_) {
+    windowScreens_(c, *this, m);
+  }
+}
+
+void FaceView::DrawKeyPressed(Canvas& c, KeyCellId cell) {
+  const std::optional<KeyPlace> place = KeyGeometry(frame_.layout, cell);
+  if (!place) return;
+  const Picture key = SkinPicture(
+      place->pictureId, [&] { return PaintDefaultKeyImage(c, frame_.layout, cell, frame_.scale); });
+  DrawKeyImage(c, frame_, key, place->rect.Scaled(frame_.scale));
+}
+
+void FaceView::DrawKeyReleased(Canvas& c, KeyCellId cell) {
+  const std::optional<KeyPlace> place = KeyGeometry(frame_.layout, cell);
+  if (!place) return;
+  const Rect r = place->rect.Scaled(frame_.scale);
+  RestoreKeyArea(c, frame_, face_, Point{r.x, r.y}, r);
+}
+
+}  // namespace quillix

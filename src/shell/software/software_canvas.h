@@ -1,0 +1,47 @@
+#pragma once
+
+// A canvas that renders into memory: pixels of the face at the window's
+// zoom, text through FreeType at its final size. The window shows its
+// pixels and screenshots write them, so both are the same picture.
+
+#include <memory>
+
+#include "shell/face/canvas.h"
+#include "shell/software/font_files.h"
+
+namespace quillix {
+
+class GlyphRenderer;
+
+class SoftwareCanvas : public Canvas {
+ public:
+  // A canvas of width x height screen pixels at the zoom; its own pixels
+  // are the screen pixels times the zoom, rounded.
+  SoftwareCanvas(int width, int height, double zoom, const FaceFontFiles& fonts);
+  ~SoftwareCanvas() override;
+
+  double Zoom() const override { return zoom_; }
+  void FillRectangle(const Rect& r, Colour c) override;
+  void FillRoundedRectangle(const Rect& r, int radius, Colour c) override;
+  void DrawPicture(const Picture& p, const Rect& source, const Rect& target,
+                   PictureCopy how) override;
+  void DrawText(Point origin, std::string_view text, const TextStyle& style) override;
+  int MeasureText(std::string_view text, const Font& font) override;
+  Picture PaintPicture(int id, int width, int height,
+                       const std::function<void(Canvas&)>& paint) override;
+
+  // What has been drawn, as a picture covering the canvas's screen pixels.
+  const Picture& Pixels() const { return target_; }
+  Picture TakePixels() { return std::move(target_); }
+
+ private:
+  SoftwareCanvas(int width, int height, double zoom, std::shared_ptr<GlyphRenderer> glyphs);
+  int ToPixels(int screenPixels) const;
+  void FillSpan(int y, int x0, int x1, Colour c);
+
+  double zoom_;
+  Picture target_;
+  std::shared_ptr<GlyphRenderer> glyphs_;
+};
+
+}  // namespace quillix
