@@ -15,6 +15,7 @@
 
 #include "calculator_fixture.h"
 #include "shell/batch/key_tokens.h"
+#include "shell/software/png_file.h"
 #include "temporary_directory.h"
 
 namespace quillix {
@@ -109,6 +110,16 @@ TEST(BatchCli, BadInputRunsNothingAndNamesTheToken) {
       {{"--keys", "1", "--frobnicate"}, "unknown option '--frobnicate'"},
       {{"--keys", "1", "--timeout", "soon"}, "--timeout"},
       {{"--keys", "1", "--state"}, "--state needs an argument"},
+      {{"--keys", "1", "--screen", "480x480"}, "--screen 480x480"},
+      {{"--keys", "1", "--screen", "big"}, "--screen big"},
+      {{"--keys", "1", "--layout", "5"}, "--layout"},
+      {{"--keys", "1", "--screen", "240x320", "--layout", "1"}, "--layout 1"},
+      {{"--keys", "1", "--screen", "240x240", "--layout", "0"}, "--layout 0"},
+      {{"--keys", "1", "--zoom", "0"}, "--zoom"},
+      {{"--keys", "1", "--zoom", "9"}, "--zoom"},
+      {{"--keys", "1", "--skin", "../other"}, "--skin"},
+      {{"--keys", "1 pen:7"}, "token 2 'pen:7'"},
+      {{"--keys", "pen:a,b"}, "token 1 'pen:a,b'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mentions);
@@ -339,6 +350,103 @@ TEST(KeySequence, DigitRunsTypeEachKey) {
   EXPECT_EQ(actions[2].row, 3);
   EXPECT_EQ(actions[3].column, 2);  // "5"
   EXPECT_EQ(actions[3].row, 1);
+}
+
+TEST(BatchCli, PenTapsGoThroughTheLayoutsHitTest) {
+  const struct {
+    const char* screen;
+    const char* layout;
+    const char* keys;
+    const char* line;
+  } cases[] = {
+      {"240x320", "0", "4 pen:7,63", "2.0000\n"},
+      {"240x320", "0", "4 pen:6,63", "4\n"},  // on the origin line: a miss
+      {"240x320", "0", "4 pen:36,63", "4\n"},
+      {"480x640", "0", "4 pen:14,126", "2.0000\n"},
+      {"480x640", "0", "4 pen:12,126", "4\n"},
+      {"320x240", "1", "9 pen:7,63", "3.0000\n"},
+      {"240x320", "2", "6 ENTER 3 pen:68,5", "2.0000\n"},
+      {"240x320", "3", "6 ENTER 3 pen:150,265", "2.0000\n"},  // ÷, turned to the bottom
+      {"240x240", "4", "9 pen:7,52", "3.0000\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.screen) + " layout " + c.layout + ": " + c.keys);
+    const ProcessResult r =
+        RunQuillix({"--keys", c.keys, "--screen", c.screen, "--layout", c.layout});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.line);
+  }
+}
+
+TEST(BatchCli, JsonNamesTheScreenAndTheLayoutShown) {
+  const ProcessResult r = RunQuillix({"--keys", "1", "--json", "--screen", "240x240"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\"screen\": {\"size\": \"240x240\", \"class\": \"square\", \"scale\": 1, "
+                       "\"layout\": 4}"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\"layout\": 0, \"colours\""), std::string::npos)
+      << "the remembered layout stays";
+}
+
+Picture Screenshot(const std::vector<std::string>& args, const testing::TemporaryDirectory& dir) {
+  const std::string file = (dir / "face.png").string();
+  std::vector<std::string> all = {"--keys", "1 ENTER 2", "--screenshot", file};
+  all.insert(all.end(), args.begin(), args.end());
+  const ProcessResult r = RunQuillix(all);
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::string error;
+  std::optional<Picture> p = ReadPng(file, 0, error);
+  EXPECT_TRUE(p) << error;
+  return p ? *p : Picture{};
+}
+
+TEST(BatchCli, ScreenshotsHaveTheSizeOfTheWindowInEveryLayout) {
+  testing::TemporaryDirectory dir;
+  const struct {
+    std::vector<std::string> args;
+    int width, height;
+  } cases[] = {
+      {{"--screen", "240x320", "--layout", "0"}, 240, 294},
+      {{"--screen", "240x320", "--layout", "2"}, 240, 294},
+      {{"--screen", "240x320", "--layout", "3"}, 240, 294},
+      {{"--screen", "320x240"}, 320, 214},
+      {{"--screen", "240x240"}, 240, 240},
+      {{}, 480, 588},
+      {{"--layout", "1"}, 640, 428},
+      {{"--layout", "3"}, 480, 588},
+      {{"--screen", "240x240", "--zoom", "2"}, 480, 480},
+      {{"--screen", "320x240", "--zoom", "1.5"}, 480, 321},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const Picture p = Screenshot(c.args, dir);
+    EXPECT_EQ(p.pixelWidth, c.width);
+    EXPECT_EQ(p.pixelHeight, c.height);
+  }
+}
+
+// Layout 3 is layout 2 turned by a half turn: the keys of the two pictures
+// match pixel for pixel, the first at the top left, the other bottom right.
+TEST(BatchCli, TheSecondTurnedLayoutIsTheFirstTurnedByAHalfTurn) {
+  testing::TemporaryDirectory dir;
+  const Picture turned = Screenshot({"--layout", "2"}, dir);
+  const Picture back = Screenshot({"--layout", "3"}, dir);
+  ASSERT_EQ(turned.pixelWidth, back.pixelWidth);
+  ASSERT_EQ(turned.pixelHeight, back.pixelHeight);
+  const int w = turned.pixelWidth;
+  const int h = turned.pixelHeight;
+  int differing = 0;
+  int lit = 0;
+  // The keyboard part of the face: right of the display strip.
+  for (int y = 0; y < h; ++y) {
+    for (int x = 100; x < w; ++x) {
+      differing += turned.At(x, y) != back.At(w - 1 - x, h - 1 - y);
+      lit += turned.At(x, y) != turned.At(w - 1, h - 1);
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(lit, 1000) << "the keys are drawn at all";
 }
 
 }  // namespace
