@@ -1,6 +1,7 @@
 #!/bin/sh
 # Fails when a source file includes a folder above its own. The order, low to
-# high: base < math, matrix < core < program < keys < shell/face < shell <
+# high: base < math, matrix < core < program < keys < shell/face < shell,
+# shell/software <
 # shell/batch, shell/sdl. Folders of equal rank may not include each other
 # either, so math and matrix stay apart, and so do batch mode and the window.
 set -eu
@@ -14,7 +15,7 @@ rank() {
     program) echo 3 ;;
     keys) echo 4 ;;
     shell/face) echo 5 ;;
-    shell) echo 6 ;;
+    shell | shell/software) echo 6 ;;
     shell/batch | shell/sdl) echo 7 ;;
     *) echo "" ;;
   esac
