@@ -4,6 +4,7 @@
 #include "core/entry.h"
 #include "core/prefix.h"
 #include "core/program_memory.h"
+#include "core/screens.h"
 #include "core/stack.h"
 #include "core/state.h"
 #include "keys/frames.h"
@@ -101,7 +102,8 @@ void RclKey(MachineState& m) {
   } else if (IsFState(state)) {
     ToggleUserKey(m);
   } else if (IsGState(state) && MemoryWindowAvailable(m)) {
-    SetPrefix(m, 0);  // the memory window belongs to the window shell
+    SetPrefix(m, 0);
+    ToggleMemoryWindow(m);
   } else {
     SetPrefixClearingDot(m, kPrefixRcl);
   }
@@ -211,7 +213,8 @@ void NormalDistributionKey(MachineState& m) {
 }
 
 void MemoryWindowKey(MachineState& m) {
-  SetPrefix(m, 0);  // the memory window belongs to the window shell
+  SetPrefix(m, 0);
+  ToggleMemoryWindow(m);
 }
 
 void NoAction(MachineState&) {}
