@@ -7,6 +7,7 @@
 #include "core/state.h"
 #include "keys/key_previews.h"
 #include "matrix_helpers.h"
+#include "shell/face/layout.h"
 
 namespace quillix::testing {
 namespace {
@@ -236,6 +237,20 @@ TEST_F(KeyPreviewTest, BackStepShowsThePreviousLineAfterEveryGPrefix) {
     EXPECT_FALSE(M().Work.LinePreviewShown);
     EXPECT_EQ(M().Mode.PrefixState, 0);
   }
+}
+
+TEST_F(KeyPreviewTest, DownAtAPointHoldsTheKeyUnderIt) {
+  ElementFixture("2 STO 0 3 STO 1 7");
+  const Rect key = KeyGeometry(kLayoutPortrait, KeyCellId{9, 0})->rect.Scaled(2);
+  const std::string point = std::to_string(key.x + key.w / 2) + "," + std::to_string(key.y + 2);
+  Keys("RCL down:" + point);
+  EXPECT_EQ(Display(), "A   2,3");
+  Keys("wait:3000");
+  EXPECT_EQ(Display(), "NULL");
+  Keys("up");
+  EXPECT_EQ(M().X.re, 7.0);
+  Keys("down:0,0 up");  // a miss presses nothing
+  EXPECT_EQ(Display(), "7.0000");
 }
 
 TEST_F(KeyPreviewTest, TappingAnotherKeyReleasesTheOneHeld) {

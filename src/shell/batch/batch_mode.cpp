@@ -9,12 +9,14 @@
 #include <ostream>
 #include <string>
 
+#include "core/screens.h"
 #include "core/statefile.h"
 #include "keys/dispatch.h"
 #include "keys/machine.h"
 #include "shell/batch/report.h"
 #include "shell/data_directory.h"
 #include "shell/face/hit_test.h"
+#include "shell/face/information_screens.h"
 #include "shell/software/screenshot.h"
 #include "shell/software/skin_files.h"
 #include "shell/state_file_messages.h"
@@ -67,6 +69,7 @@ const char kUsage[] =
     "  @C,R            the key cell at column C (0-10, 0 the rightmost) and row R (0-3)\n"
     "  hold:MS:KEY     presses KEY, lets MS milliseconds pass, releases it\n"
     "  down:KEY        presses KEY and keeps it down: its preview shows\n"
+    "  down:X,Y        presses at X,Y as pen:X,Y does and keeps the key down\n"
     "  up              releases the key that is down\n"
     "  wait:MS         lets MS milliseconds pass, firing timers as they fall due\n"
     "  pen:X,Y         a tap at X,Y of the window (client pixels, the face's top-left\n"
@@ -269,14 +272,23 @@ void BatchSession::Tap(int column, int row) {
   Release();
 }
 
-void BatchSession::Pen(int x, int y) {
-  int layout = 0;
-  {
-    const auto lock = Lock();
-    layout = machine_.Work.LayoutType;
+bool BatchSession::PenDown(int x, int y) {
+  const auto lock = Lock();
+  const int layout = machine_.Work.LayoutType;
+  if (machine_.Work.ScreenState != kCalculatorScreen) {
+    // The window screens act at the pen-down; the key table hears nothing.
+    machine_.Press.pressed = false;
+    WindowScreenTap(machine_, layout, screen_.scale, x, y);
+    return false;
   }
   const std::optional<KeyHit> hit = HitTest(layout, screen_.scale, x, y);
-  if (hit) Tap(hit->column, hit->row);
+  if (!hit) return false;
+  OnKeyPress(machine_, hit->column, hit->row);
+  return true;
+}
+
+void BatchSession::Pen(int x, int y) {
+  if (PenDown(x, y)) Release();
 }
 
 void BatchSession::Wait(int milliseconds) {
@@ -311,6 +323,9 @@ void BatchSession::Run(const std::vector<BatchAction>& actions) {
         break;
       case BatchAction::Kind::Pen:
         Pen(a.x, a.y);
+        break;
+      case BatchAction::Kind::PenDown:
+        PenDown(a.x, a.y);
         break;
     }
   }

@@ -40,6 +40,8 @@ class BatchSession {
   // Pen-down and pen-up at a point of the window (client pixels): the key
   // under it, or nothing at all for a miss.
   void Pen(int x, int y);
+  // The pen-down alone: true when it pressed a key, which stays down.
+  bool PenDown(int x, int y);
   void Wait(int milliseconds);
   // Runs the actions until the sequence ends or the calculator asks to exit.
   // Each action waits until a run started by the one before has ended.

@@ -62,6 +62,19 @@ std::optional<BatchAction> NamedKey(std::string_view token) {
   return std::nullopt;
 }
 
+// "X,Y": a pen action at that point.
+std::optional<BatchAction> ParsePoint(std::string_view text) {
+  const std::size_t comma = text.find(',');
+  if (comma == std::string_view::npos) return std::nullopt;
+  const auto x = ParseInt(text.substr(0, comma));
+  const auto y = ParseInt(text.substr(comma + 1));
+  if (!x || !y) return std::nullopt;
+  BatchAction pen{BatchAction::Kind::Pen};
+  pen.x = *x;
+  pen.y = *y;
+  return pen;
+}
+
 bool IsNumberToken(std::string_view token) {
   if (token.size() < 2) return false;
   int points = 0;
@@ -105,33 +118,31 @@ bool ParseToken(std::string_view token, std::vector<BatchAction>& out, std::stri
     return true;
   }
   if (upper.rfind("DOWN:", 0) == 0) {
-    auto key = NamedKey(std::string_view(token).substr(5));
-    if (!key) {
-      reason = "down needs one key, as in down:SQRT";
-      return false;
+    const std::string_view what = std::string_view(upper).substr(5);
+    if (auto key = NamedKey(what)) {
+      key->kind = BatchAction::Kind::Down;
+      out.push_back(*key);
+      return true;
     }
-    key->kind = BatchAction::Kind::Down;
-    out.push_back(*key);
-    return true;
+    if (auto point = ParsePoint(what)) {
+      point->kind = BatchAction::Kind::PenDown;
+      out.push_back(*point);
+      return true;
+    }
+    reason = "down needs one key or a point, as in down:SQRT or down:14,126";
+    return false;
   }
   if (upper == "UP") {
     out.push_back(BatchAction{BatchAction::Kind::Up, 0, 0, 0});
     return true;
   }
   if (upper.rfind("PEN:", 0) == 0) {
-    const std::string_view rest = std::string_view(upper).substr(4);
-    const std::size_t comma = rest.find(',');
-    const auto x = comma == std::string_view::npos ? std::nullopt : ParseInt(rest.substr(0, comma));
-    const auto y =
-        comma == std::string_view::npos ? std::nullopt : ParseInt(rest.substr(comma + 1));
-    if (!x || !y) {
+    const auto pen = ParsePoint(std::string_view(upper).substr(4));
+    if (!pen) {
       reason = "a pen tap is pen:X,Y in client pixels of the window, as in pen:14,126";
       return false;
     }
-    BatchAction pen{BatchAction::Kind::Pen};
-    pen.x = *x;
-    pen.y = *y;
-    out.push_back(pen);
+    out.push_back(*pen);
     return true;
   }
   if (const auto key = NamedKey(token)) {

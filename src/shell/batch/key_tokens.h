@@ -8,13 +8,14 @@ namespace quillix {
 
 // One step of a batch keystroke sequence.
 struct BatchAction {
-  // Down presses and keeps the key down until Up releases it.
-  enum class Kind { Tap, Hold, Wait, Down, Up, Pen };
+  // Down presses and keeps the key down until Up releases it; PenDown does
+  // the same at a point, as Pen taps one.
+  enum class Kind { Tap, Hold, Wait, Pen, Down, PenDown, Up };
   Kind kind = Kind::Tap;
   int column = 0;
   int row = 0;
   int milliseconds = 0;
-  // Pen: a point of the emulated window in its client pixels.
+  // Pen, PenDown: a point of the emulated window in its client pixels.
   int x = 0;
   int y = 0;
 };

@@ -1,6 +1,7 @@
 #include "shell/face/face_view.h"
 
 #include "shell/face/default_skin.h"
+#include "shell/face/information_screens.h"
 
 namespace quillix {
 
@@ -8,6 +9,7 @@ FaceView::FaceView(Screen screen, UserSkin skin) : screen_(screen), skin_(std::m
   frame_.scale = screen_.scale;
   frame_.layout = LayoutFor(screen_, kLayoutPortrait);
   fonts_ = CreateFonts(frame_.layout, frame_.scale);
+  windowScreens_ = DrawWindowScreen;
 }
 
 int FaceView::Width() const {

@@ -70,8 +70,10 @@ class FaceView {
   using WindowScreenPainter = std::function<void(Canvas&, const FaceView&, const MachineState&)>;
   void SetWindowScreenPainter(WindowScreenPainter painter) { windowScreens_ = std::move(painter); }
 
- private:
+  // The user skin's picture of that id, else the default one painted.
   Picture SkinPicture(int id, const std::function<Picture()>& paintDefault) const;
+
+ private:
   // Pictures painted for one zoom are painted again for another.
   void FollowZoom(Canvas& c);
 

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/screens.h"
 #include "core/state.h"
 #include "core/state_lock.h"
 #include "core/statefile.h"
@@ -21,6 +22,7 @@
 #include "shell/data_directory.h"
 #include "shell/face/face_view.h"
 #include "shell/face/hit_test.h"
+#include "shell/face/information_screens.h"
 #include "shell/sdl/keyboard_shortcuts.h"
 #include "shell/sdl/sdl_platform.h"
 #include "shell/software/software_canvas.h"
@@ -229,6 +231,12 @@ class CalculatorWindow {
     if (source_ != PressSource::None) return;
     const int sx = static_cast<int>(std::floor((x - offsetX_) / zoom_));
     const int sy = static_cast<int>(std::floor((y - offsetY_) / zoom_));
+    if (machine_.Work.ScreenState != kCalculatorScreen) {
+      // The memory window and the keystrokes page take the tap themselves.
+      WindowScreenTap(machine_, view_.Layout(), view_.ScreenOf().scale, sx, sy);
+      repaint_ = true;
+      return;
+    }
     const std::optional<KeyHit> hit = HitTest(view_.Layout(), view_.ScreenOf().scale, sx, sy);
     Press(hit ? hit->column : -1, hit ? hit->row : 0, PressSource::Pointer);
   }
