@@ -42,6 +42,9 @@ void NormalDistributionKey(MachineState& m);
 void MemoryWindowKey(MachineState& m);
 void NoAction(MachineState& m);
 
+// STO g <-: ends the entry and puts X onto the clipboard (RCL g <- is PasteX).
+void CopyXKey(MachineState& m);
+
 // The "hold" of a key released after its preview timed out: X is shown again
 // a second later and the key's own function is not performed.
 void HoldKey(MachineState& m);

@@ -178,6 +178,12 @@ void EexKey(MachineState& m) {
   }
 }
 
+void CopyXKey(MachineState& m) {
+  TerminateEntry(m);
+  CopyX(m);
+  ShowXAndFinish(m, kLiftUnchanged);
+}
+
 void BackArrowKey(MachineState& m) {
   switch (m.Mode.PrefixState) {
     case kNoPrefix:
@@ -187,9 +193,7 @@ void BackArrowKey(MachineState& m) {
       PasteX(m);  // ends the entry itself, and only when there is a number
       return;
     case kPrefixStoG:
-      TerminateEntry(m);
-      CopyX(m);
-      ShowXAndFinish(m, kLiftUnchanged);
+      CopyXKey(m);
       return;
     case kPrefixExponent:
       ExponentBackArrow(m);

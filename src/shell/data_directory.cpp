@@ -15,6 +15,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* kApplicationDirectory = "quillix";
 
+}  // namespace
+
 std::optional<fs::path> AbsolutePath(const char* text) {
   if (text == nullptr || *text == '\0') return std::nullopt;
   fs::path path(text);
@@ -22,15 +24,12 @@ std::optional<fs::path> AbsolutePath(const char* text) {
   return path;
 }
 
-// HOME, or the home directory of the password entry when HOME is unusable.
 const char* HomeDirectory() {
   const char* home = std::getenv("HOME");
   if (AbsolutePath(home)) return home;
   const passwd* entry = ::getpwuid(::getuid());
   return entry != nullptr ? entry->pw_dir : nullptr;
 }
-
-}  // namespace
 
 std::optional<fs::path> DataDirectoryFrom(const char* xdgDataHome, const char* home) {
   if (std::optional<fs::path> data = AbsolutePath(xdgDataHome)) {

@@ -17,6 +17,13 @@ std::optional<std::filesystem::path> DataDirectoryFrom(const char* xdgDataHome, 
 // when there is none.
 std::optional<std::filesystem::path> DataDirectory(std::string& error);
 
+// The text as a path when it is an absolute one (environment variables that
+// name directories count only then).
+std::optional<std::filesystem::path> AbsolutePath(const char* text);
+
+// HOME, or the home directory of the password entry when HOME is unusable.
+const char* HomeDirectory();
+
 // Creates the directory and any missing parents, private to the user (0700).
 bool EnsureDirectory(const std::filesystem::path& directory, std::string& error);
 

@@ -1,0 +1,133 @@
+#include "shell/keyboard_map.h"
+
+#include <cctype>
+#include <string>
+
+#include "core/keytable.h"
+#include "core/messages.h"
+#include "core/prefix.h"
+#include "keys/clipboard.h"
+#include "keys/keys.h"
+#include "keys/machine.h"
+
+namespace quillix {
+namespace {
+
+// Letters follow the key's name where they can (s SIN, o COS, t TAN, e EEX,
+// c CHS, q square root, x eˣ, y yˣ, i inverse); ON needs Ctrl so that no
+// stray letter ends the calculator.
+constexpr KeyboardBinding kKeyboard[] = {
+    {"0", DigitCell(0), "0"},
+    {"1", DigitCell(1), "1"},
+    {"2", DigitCell(2), "2"},
+    {"3", DigitCell(3), "3"},
+    {"4", DigitCell(4), "4"},
+    {"5", DigitCell(5), "5"},
+    {"6", DigitCell(6), "6"},
+    {"7", DigitCell(7), "7"},
+    {"8", DigitCell(8), "8"},
+    {"9", DigitCell(9), "9"},
+    {".", kPointCell, "."},
+    {",", kPointCell, "."},
+    {"+", kAddCell, "+"},
+    {"-", kSubtractCell, "−"},
+    {"*", kMultiplyCell, "×"},
+    {"/", kDivideCell, "÷"},
+    {"Enter", kEnterCell, "ENTER"},
+    {"Backspace", kBackArrowCell, "←"},
+    {"f", kFCell, "f"},
+    {"g", kGCell, "g"},
+    {"q", {9, 0}, "√x"},
+    {"x", {8, 0}, "eˣ"},
+    {"w", {7, 0}, "10ˣ"},
+    {"y", {6, 0}, "yˣ"},
+    {"i", {5, 0}, "1/x"},
+    {"c", {4, 0}, "CHS"},
+    {"z", {9, 1}, "SST"},
+    {"j", {8, 1}, "GTO"},
+    {"s", {7, 1}, "SIN"},
+    {"o", {6, 1}, "COS"},
+    {"t", {5, 1}, "TAN"},
+    {"e", {4, 1}, "EEX"},
+    {"r", {9, 2}, "R/S"},
+    {"Space", {9, 2}, "R/S"},
+    {"b", {8, 2}, "GSB"},
+    {"d", {7, 2}, "R↓"},
+    {"v", {6, 2}, "x≷y"},
+    {"Ctrl+Q", kOnCell, "ON"},
+    {"m", {6, 3}, "STO"},
+    {"l", kRclCell, "RCL"},
+    {"a", {1, 3}, "Σ+"},
+};
+
+constexpr CommandBinding kCommands[] = {
+    {"Ctrl+C", WindowCommand::Copy, "copy X to the desktop clipboard (as STO g ←)"},
+    {"Ctrl+V", WindowCommand::Paste, "paste a number into X (as RCL g ←)"},
+    {"Ctrl++", WindowCommand::ZoomIn, "zoom in"},
+    {"Ctrl+=", WindowCommand::ZoomIn, "zoom in"},
+    {"Ctrl+-", WindowCommand::ZoomOut, "zoom out"},
+    {"Ctrl+0", WindowCommand::ZoomReset, "the zoom the window started with"},
+    {"Ctrl+R", WindowCommand::Turn, "turn the calculator (portrait or landscape)"},
+    {"F1", WindowCommand::Help, "open this guide"},
+};
+
+// The chord a key makes, written as the tables write it.
+std::string ChordOf(const PcKey& key) {
+  if (!key.ctrl) return std::string(key.name);
+  std::string chord = "Ctrl+";
+  for (char c : key.name) chord += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return chord;
+}
+
+// ON cancels a message, a run or a pending prefix; with nothing pending it
+// closes the calculator, and after RCL g it is a special keystroke.
+bool OnWouldOnlyCancel(const MachineState& m) {
+  if (m.Mode.EntryState == kMessageShown) return true;
+  if (m.Work.ProgramMode) return false;
+  if (IsBusy(m)) return true;
+  const int prefix = m.Mode.PrefixState;
+  return prefix != kNoPrefix && prefix != kPrefixExponent && prefix != kPrefixRclG;
+}
+
+bool ClipboardKeysAllowed(const MachineState& m) {
+  return !m.Work.ProgramMode && !IsBusy(m) && m.Mode.EntryState != kMessageShown;
+}
+
+}  // namespace
+
+std::span<const KeyboardBinding> KeyboardBindings() {
+  return kKeyboard;
+}
+
+std::span<const CommandBinding> CommandBindings() {
+  return kCommands;
+}
+
+KeyAction ActionOf(const PcKey& key, const MachineState& m) {
+  if (key.name == "Escape" && !key.ctrl) {
+    if (OnWouldOnlyCancel(m)) return {kOnCell, std::nullopt};
+    return {};
+  }
+  const std::string chord = ChordOf(key);
+  for (const KeyboardBinding& binding : kKeyboard) {
+    if (binding.chord == chord) return {binding.cell, std::nullopt};
+  }
+  for (const CommandBinding& binding : kCommands) {
+    if (binding.chord == chord) return {std::nullopt, binding.command};
+  }
+  return {};
+}
+
+void CopyToDesktop(MachineState& m) {
+  if (!ClipboardKeysAllowed(m)) return;
+  SetPrefix(m, kNoPrefix);
+  CopyXKey(m);
+}
+
+void PasteFromDesktop(MachineState& m) {
+  if (!ClipboardKeysAllowed(m)) return;
+  SetPrefix(m, kNoPrefix);
+  PasteX(m);
+}
+
+}  // namespace quillix

@@ -1,0 +1,60 @@
+#pragma once
+
+// The PC keyboard's road to the face: which physical key stands for which
+// key of the calculator, and which key chords are commands of the window
+// (copy, paste, zoom, turning, help). Free of any toolkit: the window turns
+// its key events into PcKey first.
+
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "core/state.h"
+
+namespace quillix {
+
+// A key as the window sees it: `name` is the character the key gives without
+// Shift in lower case ("a", "7", ".", "+", "=") or one of "Enter", "Backspace",
+// "Escape", "Space", "F1". Keypad keys give the character they carry.
+struct PcKey {
+  std::string_view name;
+  bool ctrl = false;
+  bool shift = false;
+};
+
+// One line of the keyboard map: a key chord and the face key it presses.
+struct KeyboardBinding {
+  std::string_view chord;  // as the guide writes it: "q", "Ctrl+Q", "Enter"
+  KeyCellId cell;
+  std::string_view face;  // the key's name on the face, for the guide
+};
+
+// Every face key appears at least once; some have a second chord.
+std::span<const KeyboardBinding> KeyboardBindings();
+
+enum class WindowCommand { Copy, Paste, ZoomIn, ZoomOut, ZoomReset, Turn, Help };
+
+struct CommandBinding {
+  std::string_view chord;
+  WindowCommand command;
+  std::string_view meaning;
+};
+std::span<const CommandBinding> CommandBindings();
+
+// What a key does: press a face key, run a command, or nothing.
+struct KeyAction {
+  std::optional<KeyCellId> cell;
+  std::optional<WindowCommand> command;
+};
+
+// Escape stands for ON only while ON would cancel something (a message, a
+// run, a pending prefix); it never ends the calculator.
+KeyAction ActionOf(const PcKey& key, const MachineState& m);
+
+// Ctrl+C and Ctrl+V: the operations of STO g <- and RCL g <-, taken only
+// when a person could key those in run mode at once: no run, no message, no
+// program mode. A pending prefix is cancelled first.
+void CopyToDesktop(MachineState& m);
+void PasteFromDesktop(MachineState& m);
+
+}  // namespace quillix

@@ -1,0 +1,69 @@
+#pragma once
+
+// One calculator window per user. The first window holds a lock (flock) in a
+// private directory and listens on a Unix-domain socket beside it; a second
+// start finds the lock taken, asks the first through the socket to come to
+// the front and ends. The kernel drops the lock of a process that dies, so a
+// crashed window never blocks a start. Batch runs do not take part.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace quillix {
+
+// XDG_RUNTIME_DIR/quillix, or the given fallback (the data directory) when
+// XDG_RUNTIME_DIR is unset or not absolute.
+std::filesystem::path InstanceDirectoryFrom(const char* xdgRuntimeDir,
+                                            const std::filesystem::path& fallback);
+
+// The one request a second start sends.
+inline constexpr std::string_view kRaiseRequest = "raise\n";
+
+class InstanceGuard {
+ public:
+  enum class Claim {
+    First,         // this process is the window; Listen for requests
+    OtherRunning,  // another window runs and was asked to come to the front
+    Unavailable,   // no lock, or no socket to be raised through: the window
+                   // runs, and `error` says what is missing
+  };
+
+  // Takes the lock in `directory` (made 0700 when missing). Gives a guard to
+  // keep for the window's lifetime, or nothing when another window runs or no
+  // lock could be made.
+  static std::unique_ptr<InstanceGuard> TryClaim(const std::filesystem::path& directory,
+                                                 Claim& claim, std::string& error);
+  ~InstanceGuard();
+  InstanceGuard(const InstanceGuard&) = delete;
+  InstanceGuard& operator=(const InstanceGuard&) = delete;
+
+  // Calls `onRaise` on a listening thread of its own for every well-formed
+  // request of this user; anything else is read, ignored and closed. The
+  // thread ends with the guard.
+  void Listen(std::function<void()> onRaise);
+  // Ends the listening thread; requests from now on wait unanswered.
+  void StopListening();
+
+  const std::filesystem::path& SocketPath() const { return socketPath_; }
+
+ private:
+  InstanceGuard(int lockFd, int listenFd, std::filesystem::path socketPath);
+  void ServeRequests();
+
+  int lockFd_;
+  int listenFd_;
+  std::filesystem::path socketPath_;
+  std::function<void()> onRaise_;
+  struct Listener;
+  std::unique_ptr<Listener> listener_;
+};
+
+// Sends the raise request to the window listening at `socketPath`; false
+// when nobody answered within `patienceMilliseconds` (the other window may
+// still be starting).
+bool AskToRaise(const std::filesystem::path& socketPath, int patienceMilliseconds);
+
+}  // namespace quillix

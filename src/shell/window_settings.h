@@ -1,0 +1,44 @@
+#pragma once
+
+// The window's own settings, kept apart from the state file (whose format
+// stays as it is): the zoom of the face, whether the device was turned, and
+// where the window was. A small text file of "name=value" lines; lines it
+// does not know and values out of range are ignored, so a damaged file only
+// loses what is damaged.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quillix {
+
+inline constexpr double kSmallestZoom = 1.0;
+// Bounds the memory a face of any window size may take.
+inline constexpr double kLargestZoom = 8.0;
+
+struct WindowSettings {
+  double zoom = 0.0;  // 0: none chosen yet, the window picks one to suit the desktop
+  bool turned = false;
+  std::optional<int> x;
+  std::optional<int> y;
+
+  bool operator==(const WindowSettings&) const = default;
+};
+
+WindowSettings ParseWindowSettings(std::string_view text);
+std::string FormatWindowSettings(const WindowSettings& settings);
+
+// XDG_CONFIG_HOME/quillix/window, or HOME/.config/quillix/window; only
+// absolute paths count.
+std::optional<std::filesystem::path> WindowSettingsPathFrom(const char* xdgConfigHome,
+                                                            const char* home);
+std::optional<std::filesystem::path> WindowSettingsPath();
+
+// A missing or unreadable file gives the defaults.
+WindowSettings LoadWindowSettings(const std::filesystem::path& file);
+// Creates the directory when missing and replaces the file whole.
+bool SaveWindowSettings(const std::filesystem::path& file, const WindowSettings& settings,
+                        std::string& error);
+
+}  // namespace quillix

@@ -1,0 +1,114 @@
+#include "shell/keyboard_map.h"
+
+#include <set>
+#include <string>
+
+#include "calculator_fixture.h"
+#include "core/entry.h"
+#include "core/keytable.h"
+#include "core/prefix.h"
+
+namespace quillix::testing {
+namespace {
+
+// The key that makes a chord as the tables write it ("Ctrl+Q" is Ctrl and q).
+PcKey KeyOf(std::string_view chord, std::string& storage) {
+  PcKey key;
+  if (chord.size() > 5 && chord.substr(0, 5) == "Ctrl+") {
+    key.ctrl = true;
+    chord.remove_prefix(5);
+  }
+  storage = std::string(chord);
+  if (storage.size() == 1) storage[0] = static_cast<char>(std::tolower(storage[0]));
+  key.name = storage;
+  return key;
+}
+
+using KeyboardMapTest = CalculatorTest;
+
+TEST_F(KeyboardMapTest, EveryFaceKeyHasAChordThatPressesIt) {
+  std::set<std::pair<int, int>> reached;
+  for (const KeyboardBinding& binding : KeyboardBindings()) {
+    std::string storage;
+    const KeyAction action = ActionOf(KeyOf(binding.chord, storage), M());
+    ASSERT_TRUE(action.cell) << binding.chord;
+    EXPECT_EQ(*action.cell, binding.cell) << binding.chord;
+    reached.insert({action.cell->column, action.cell->row});
+  }
+  for (int column = 0; column < 10; ++column) {
+    for (int row = 0; row < kKeyRows; ++row) {
+      if (KeyCellId{column, row} == kEnterLowerCell) continue;  // the same key as ENTER
+      EXPECT_TRUE(reached.count({column, row})) << "no chord for cell " << column << "," << row;
+    }
+  }
+}
+
+TEST(KeyboardMap, NoChordMeansTwoThings) {
+  std::set<std::string_view> chords;
+  for (const KeyboardBinding& b : KeyboardBindings()) {
+    EXPECT_TRUE(chords.insert(b.chord).second) << b.chord;
+  }
+  for (const CommandBinding& b : CommandBindings()) {
+    EXPECT_TRUE(chords.insert(b.chord).second) << b.chord;
+  }
+}
+
+TEST_F(KeyboardMapTest, KeysTypeASum) {
+  // 1.5 ENTER 2 + typed on the keyboard, with a stray Shift on the letters.
+  for (const char* name : {"1", ".", "5", "Enter", "2", "+"}) {
+    const KeyAction action = ActionOf(PcKey{name, false, true}, M());
+    ASSERT_TRUE(action.cell) << name;
+    session->Tap(action.cell->column, action.cell->row);
+  }
+  EXPECT_EQ(Display(), "3.5000");
+}
+
+TEST_F(KeyboardMapTest, EscapeOnlyEverCancels) {
+  const PcKey escape{"Escape"};
+  EXPECT_FALSE(ActionOf(escape, M()).cell);  // nothing to cancel: ON would end the calculator
+  Keys("f");
+  EXPECT_EQ(ActionOf(escape, M()).cell, kOnCell);
+  Keys("ON");
+  EXPECT_EQ(M().Mode.PrefixState, 0);
+  EXPECT_FALSE(session->Platform().ExitRequested());
+  Keys("0 1/X");  // ERROR 0
+  EXPECT_EQ(ActionOf(escape, M()).cell, kOnCell);
+}
+
+TEST_F(KeyboardMapTest, CommandsNeedCtrl) {
+  EXPECT_EQ(ActionOf(PcKey{"c", true}, M()).command, WindowCommand::Copy);
+  EXPECT_EQ(ActionOf(PcKey{"c"}, M()).cell, (KeyCellId{4, 0}));  // CHS
+  EXPECT_EQ(ActionOf(PcKey{"=", true}, M()).command, WindowCommand::ZoomIn);
+  EXPECT_EQ(ActionOf(PcKey{"F1"}, M()).command, WindowCommand::Help);
+  EXPECT_FALSE(ActionOf(PcKey{"k"}, M()).cell);
+  EXPECT_FALSE(ActionOf(PcKey{"k", true}, M()).command);
+}
+
+TEST_F(KeyboardMapTest, CopyAndPasteGoThroughTheClipboardKeys) {
+  Keys("12.5");
+  CopyToDesktop(M());
+  EXPECT_EQ(session->Platform().ClipboardText(), "12.5");
+  EXPECT_EQ(M().X.re, 12.5);  // the entry ended, as STO g <- ends it
+
+  session->Platform().SetClipboardText("-3.25e2");
+  Keys("STO");  // a pending prefix gives way
+  PasteFromDesktop(M());
+  EXPECT_NE(M().Mode.PrefixState, kPrefixSto);
+  TerminateEntry(M());  // the pasted number is keyed as if typed
+  EXPECT_EQ(M().X.re, -325.0);
+  EXPECT_EQ(M().Y.re, 12.5);
+  EXPECT_EQ(M().Registers[0].re, 0.0);
+}
+
+TEST_F(KeyboardMapTest, ClipboardKeysWaitWhileAMessageIsShown) {
+  Keys("0 1/X");
+  session->Platform().SetClipboardText("7");
+  PasteFromDesktop(M());
+  CopyToDesktop(M());
+  EXPECT_EQ(M().Mode.EntryState, kMessageShown);
+  EXPECT_EQ(session->Platform().ClipboardText(), "7");
+  EXPECT_EQ(M().X.re, 0.0);
+}
+
+}  // namespace
+}  // namespace quillix::testing

@@ -1,0 +1,59 @@
+#include "shell/window_settings.h"
+
+#include <gtest/gtest.h>
+
+#include "temporary_directory.h"
+
+namespace quillix {
+namespace {
+
+using testing::TemporaryDirectory;
+
+TEST(WindowSettings, RoundTripThroughAFile) {
+  TemporaryDirectory tmp;
+  const auto file = tmp / "config/quillix/window";
+  const WindowSettings saved{2.5, true, -40, 1200};
+  std::string error;
+  ASSERT_TRUE(SaveWindowSettings(file, saved, error)) << error;
+  EXPECT_EQ(LoadWindowSettings(file), saved);
+}
+
+TEST(WindowSettings, MissingFileGivesDefaults) {
+  TemporaryDirectory tmp;
+  EXPECT_EQ(LoadWindowSettings(tmp / "none"), WindowSettings{});
+}
+
+struct ParseCase {
+  const char* text;
+  WindowSettings expected;
+};
+
+class WindowSettingsParse : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(WindowSettingsParse, KeepsOnlyWhatIsSound) {
+  EXPECT_EQ(ParseWindowSettings(GetParam().text), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowSettingsParse,
+    ::testing::Values(ParseCase{"zoom=3\nturned=1\nx=5\ny=6\n", {3.0, true, 5, 6}},
+                      ParseCase{"y=6\nx=5\nzoom=1.25",
+                                {1.25, false, 5, 6}},  // any order, no last newline
+                      ParseCase{"zoom=9\n", {}},       // beyond the largest zoom
+                      ParseCase{"zoom=0.5\n", {}},     // smaller than the face
+                      ParseCase{"zoom=nan\nzoom=inf\n", {}}, ParseCase{"zoom=2x\nturned=yes\n", {}},
+                      ParseCase{"x=5\n", {}},              // half a place is no place
+                      ParseCase{"x=99999999\ny=1\n", {}},  // no desktop is that far
+                      ParseCase{"colour=red\n\n=\nzoom\n", {}}));
+
+TEST(WindowSettings, PathFollowsTheConfigDirectory) {
+  EXPECT_EQ(WindowSettingsPathFrom("/c", "/h"), std::filesystem::path("/c/quillix/window"));
+  EXPECT_EQ(WindowSettingsPathFrom(nullptr, "/h"),
+            std::filesystem::path("/h/.config/quillix/window"));
+  EXPECT_EQ(WindowSettingsPathFrom("rel", "/h"),
+            std::filesystem::path("/h/.config/quillix/window"));
+  EXPECT_EQ(WindowSettingsPathFrom(nullptr, nullptr), std::nullopt);
+}
+
+}  // namespace
+}  // namespace quillix
