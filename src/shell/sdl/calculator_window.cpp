@@ -243,6 +243,10 @@ class CalculatorWindow {
 
   void KeyDown(const SDL_KeyboardEvent& key) {
     if (key.repeat || source_ != PressSource::None) return;
+    if (key.keysym.sym == SDLK_F1) {
+      platform_.ShowHelp();
+      return;
+    }
     const std::optional<KeyCellId> cell = ShortcutCell(key.keysym, machine_);
     if (!cell) return;
     pressedKey_ = key.keysym.scancode;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <iostream>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include "core/platform.h"
+#include "shell/help_launcher.h"
 #include "shell/worker_thread.h"
 
 namespace quillix {
@@ -38,7 +40,8 @@ class SdlPlatform : public Platform {
     redrawRequested_ = true;
   }
   // There is no help document yet.
-  void ShowHelp() override {}
+  // The guide opens in the background; the window never waits for it.
+  void ShowHelp() override { OpenGuide(std::cerr); }
   void RequestExit() override { exitRequested_ = true; }
 
   // The timer an event is a tick of, when that timer still runs as it was
