@@ -3,8 +3,8 @@
 #include <SDL.h>
 
 #include <atomic>
-#include <iostream>
 #include <cstdint>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <string>
