@@ -243,14 +243,34 @@ class CalculatorWindow {
 
   void KeyDown(const SDL_KeyboardEvent& key) {
     if (key.repeat || source_ != PressSource::None) return;
-    if (key.keysym.sym == SDLK_F1) {
-      platform_.ShowHelp();
+    const std::optional<PcKey> pcKey = PcKeyOf(key.keysym);
+    if (!pcKey) return;
+    const KeyAction action = ActionOf(*pcKey, machine_);
+    if (action.command) {
+      RunCommand(*action.command);
       return;
     }
-    const std::optional<KeyCellId> cell = ShortcutCell(key.keysym, machine_);
-    if (!cell) return;
+    if (!action.cell) return;
     pressedKey_ = key.keysym.scancode;
-    Press(cell->column, cell->row, PressSource::Keyboard);
+    Press(action.cell->column, action.cell->row, PressSource::Keyboard);
+  }
+
+  void RunCommand(WindowCommand command) {
+    switch (command) {
+      case WindowCommand::Copy:
+        CopyToDesktop(machine_);
+        break;
+      case WindowCommand::Paste:
+        PasteFromDesktop(machine_);
+        break;
+      case WindowCommand::Help:
+        platform_.ShowHelp();
+        return;
+      default:
+        // Zoom and turning follow the window's size; the keys wait for them.
+        return;
+    }
+    DrawScreen();
   }
 
   void Press(int column, int row, PressSource source) {

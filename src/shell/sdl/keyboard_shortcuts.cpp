@@ -1,81 +1,77 @@
 #include "shell/sdl/keyboard_shortcuts.h"
 
-#include "core/keytable.h"
-#include "core/prefix.h"
-#include "keys/machine.h"
+#include <string_view>
 
 namespace quillix {
 namespace {
 
-// ON cancels a message, a run or a pending prefix; with nothing pending it
-// closes the calculator, and after RCL g it is a special keystroke.
-bool OnWouldOnlyCancel(const MachineState& m) {
-  if (m.Mode.EntryState == kMessageShown) return true;
-  if (m.Work.ProgramMode) return false;
-  if (IsBusy(m)) return true;
-  const int prefix = m.Mode.PrefixState;
-  return prefix != kNoPrefix && prefix != kPrefixExponent && prefix != kPrefixRclG;
+// Every printable ASCII character, so a key's name can point into it.
+constexpr std::string_view kPrintable =
+    " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
+    "abcdefghijklmnopqrstuvwxyz{|}~";
+
+std::string_view Character(char c) {
+  return kPrintable.substr(static_cast<std::size_t>(c - ' '), 1);
 }
 
-std::optional<KeyCellId> DigitKeyCell(SDL_Keycode code) {
-  if (code >= SDLK_0 && code <= SDLK_9) return DigitCell(code - SDLK_0);
-  if (code == SDLK_KP_0) return DigitCell(0);
-  if (code >= SDLK_KP_1 && code <= SDLK_KP_9) return DigitCell(code - SDLK_KP_1 + 1);
-  return std::nullopt;
-}
-
-// Shifted keys of the common US layout: the keycode names the unshifted key.
-std::optional<KeyCellId> ShiftedCell(SDL_Keycode code) {
-  if (code == SDLK_EQUALS) return kAddCell;
-  if (code == SDLK_8) return kMultiplyCell;
-  return std::nullopt;
-}
-
-std::optional<KeyCellId> PlainCell(SDL_Keycode code) {
-  switch (code) {
-    case SDLK_PERIOD:
-    case SDLK_KP_PERIOD:
-      return kPointCell;
-    case SDLK_PLUS:
-    case SDLK_KP_PLUS:
-      return kAddCell;
-    case SDLK_MINUS:
-    case SDLK_KP_MINUS:
-      return kSubtractCell;
-    case SDLK_ASTERISK:
-    case SDLK_KP_MULTIPLY:
-      return kMultiplyCell;
-    case SDLK_SLASH:
-    case SDLK_KP_DIVIDE:
-      return kDivideCell;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      return kEnterCell;
-    case SDLK_BACKSPACE:
-      return kBackArrowCell;
-    case SDLK_f:
-      return kFCell;
-    case SDLK_g:
-      return kGCell;
-    default:
-      return DigitKeyCell(code);
+std::string_view KeypadName(SDL_Keycode code) {
+  if (code == SDLK_KP_0) return Character('0');
+  if (code >= SDLK_KP_1 && code <= SDLK_KP_9) {
+    return Character(static_cast<char>('1' + (code - SDLK_KP_1)));
   }
+  switch (code) {
+    case SDLK_KP_PERIOD:
+      return ".";
+    case SDLK_KP_PLUS:
+      return "+";
+    case SDLK_KP_MINUS:
+      return "-";
+    case SDLK_KP_MULTIPLY:
+      return "*";
+    case SDLK_KP_DIVIDE:
+      return "/";
+    case SDLK_KP_ENTER:
+      return "Enter";
+    default:
+      return {};
+  }
+}
+
+std::string_view NamedKey(SDL_Keycode code) {
+  switch (code) {
+    case SDLK_RETURN:
+      return "Enter";
+    case SDLK_BACKSPACE:
+      return "Backspace";
+    case SDLK_ESCAPE:
+      return "Escape";
+    case SDLK_SPACE:
+      return "Space";
+    case SDLK_F1:
+      return "F1";
+    default:
+      return KeypadName(code);
+  }
+}
+
+std::string_view NameOf(const SDL_Keysym& key) {
+  const bool shift = (key.mod & KMOD_SHIFT) != 0;
+  if (shift && key.sym == SDLK_EQUALS) return "+";
+  if (shift && key.sym == SDLK_8) return "*";
+  if (shift && key.sym >= SDLK_0 && key.sym <= SDLK_9) return {};  // shifted digits are symbols
+  const std::string_view named = NamedKey(key.sym);
+  if (!named.empty()) return named;
+  if (key.sym > ' ' && key.sym <= '~') return Character(static_cast<char>(key.sym));
+  return {};
 }
 
 }  // namespace
 
-std::optional<KeyCellId> ShortcutCell(const SDL_Keysym& key, const MachineState& m) {
-  if (key.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return std::nullopt;
-  if (key.sym == SDLK_ESCAPE) {
-    if (OnWouldOnlyCancel(m)) return kOnCell;
-    return std::nullopt;
-  }
-  if (key.mod & KMOD_SHIFT) {
-    const std::optional<KeyCellId> shifted = ShiftedCell(key.sym);
-    if (shifted) return shifted;
-    if (key.sym >= SDLK_0 && key.sym <= SDLK_9) return std::nullopt;  // shifted digits are symbols
-  }
-  return PlainCell(key.sym);
+std::optional<PcKey> PcKeyOf(const SDL_Keysym& key) {
+  if (key.mod & (KMOD_ALT | KMOD_GUI)) return std::nullopt;
+  const std::string_view name = NameOf(key);
+  if (name.empty()) return std::nullopt;
+  return PcKey{name, (key.mod & KMOD_CTRL) != 0, (key.mod & KMOD_SHIFT) != 0};
 }
 
 }  // namespace quillix

@@ -1,17 +1,19 @@
 #pragma once
 
+// SDL's key events in the keyboard map's own terms; what each key does is
+// decided by shell/keyboard_map, not here.
+
 #include <SDL.h>
 
 #include <optional>
 
-#include "core/state.h"
+#include "shell/keyboard_map.h"
 
 namespace quillix {
 
-// The key of the face a physical key stands for: digits, point, the four
-// arithmetic keys, Enter, Backspace (<-), f and g, from the main keyboard or
-// the keypad. Escape stands for ON, but only while ON would cancel something
-// (a message or a pending prefix); it never closes the calculator.
-std::optional<KeyCellId> ShortcutCell(const SDL_Keysym& key, const MachineState& m);
+// The key as the keyboard map names it, or nothing for keys it has no name
+// for (Alt and the system key are left to the desktop). Shift+= and Shift+8
+// give "+" and "*", as they are printed on the common US layout.
+std::optional<PcKey> PcKeyOf(const SDL_Keysym& key);
 
 }  // namespace quillix
