@@ -27,15 +27,15 @@
 #include "shell/sdl/sdl_platform.h"
 #include "shell/software/software_canvas.h"
 #include "shell/state_file_messages.h"
+#include "shell/window_settings.h"
 
 namespace quillix {
 namespace {
 
 constexpr const char* kTitle = "Quillix";
-// The first window: as large as is comfortable, at most twice the screen.
-constexpr double kLargestStartZoom = 2.0;
 constexpr double kShareOfDesktop = 0.85;
-constexpr double kSmallestZoom = 0.5;
+// Steps of Ctrl+plus and Ctrl+minus.
+constexpr double kZoomStep = 0.5;
 
 // SDL for the lifetime of the window.
 class SdlLibraries {
@@ -65,12 +65,14 @@ struct TextureDeleter {
 };
 using OwnedTexture = std::unique_ptr<SDL_Texture, TextureDeleter>;
 
+// The first window: the largest whole zoom that fits most of the desktop, so
+// the face is pixel-exact and comfortable on any screen, HiDPI included.
 double StartZoom(int faceWidth, int faceHeight) {
   SDL_DisplayMode desktop;
-  if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) return 1.0;
-  return std::max(kSmallestZoom,
-                  std::min({kLargestStartZoom, kShareOfDesktop * desktop.w / faceWidth,
-                            kShareOfDesktop * desktop.h / faceHeight}));
+  if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) return kSmallestZoom;
+  const double fits =
+      std::min(kShareOfDesktop * desktop.w / faceWidth, kShareOfDesktop * desktop.h / faceHeight);
+  return std::clamp(std::floor(fits), kSmallestZoom, kLargestZoom);
 }
 
 OwnedWindow OpenWindow(int faceWidth, int faceHeight) {
@@ -266,8 +268,17 @@ class CalculatorWindow {
       case WindowCommand::Help:
         platform_.ShowHelp();
         return;
+      case WindowCommand::ZoomIn:
+        ZoomTo(std::floor(zoom_ / kZoomStep + 1e-9) * kZoomStep + kZoomStep);
+        return;
+      case WindowCommand::ZoomOut:
+        ZoomTo(std::ceil(zoom_ / kZoomStep - 1e-9) * kZoomStep - kZoomStep);
+        return;
+      case WindowCommand::ZoomReset:
+        ZoomTo(StartZoom(FaceWidthInPixels(), FaceHeightInPixels()));
+        return;
       default:
-        // Zoom and turning follow the window's size; the keys wait for them.
+        // Turning the device is not offered by the window yet.
         return;
     }
     DrawScreen();
@@ -312,6 +323,21 @@ class CalculatorWindow {
     repaint_ = true;
   }
 
+  int FaceWidthInPixels() const {
+    return FaceSizeOf(machine_.Work.LayoutType).width * view_.ScreenOf().scale;
+  }
+  int FaceHeightInPixels() const {
+    return FaceSizeOf(machine_.Work.LayoutType).height * view_.ScreenOf().scale;
+  }
+
+  // The window takes the face's size at that zoom; the size change then
+  // lays the face out again.
+  void ZoomTo(double zoom) {
+    zoom = std::clamp(zoom, kSmallestZoom, kLargestZoom);
+    SDL_SetWindowSize(window_, static_cast<int>(std::lround(FaceWidthInPixels() * zoom)),
+                      static_cast<int>(std::lround(FaceHeightInPixels() * zoom)));
+  }
+
   // The face fills the window at one zoom, centred; its canvas has the
   // window's resolution, so text is rendered at the size it is seen.
   void FitToWindow() {
@@ -322,7 +348,8 @@ class CalculatorWindow {
     const int scale = view_.ScreenOf().scale;
     const double faceWidth = face.width * scale;
     const double faceHeight = face.height * scale;
-    zoom_ = std::max(0.1, std::min(width / faceWidth, height / faceHeight));
+    // Bounded, so that no window size can make the canvas take unbounded memory.
+    zoom_ = std::clamp(std::min(width / faceWidth, height / faceHeight), 0.1, kLargestZoom);
     canvas_ =
         std::make_unique<SoftwareCanvas>(face.width * scale, face.height * scale, zoom_, fonts_);
     const Picture& pixels = canvas_->Pixels();
