@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "shell/face/information_screens.h"
 #include "shell/sdl/keyboard_shortcuts.h"
 #include "shell/sdl/sdl_platform.h"
+#include "shell/single_instance.h"
 #include "shell/software/software_canvas.h"
 #include "shell/state_file_messages.h"
 #include "shell/window_settings.h"
@@ -121,9 +123,35 @@ void SaveOnHangUp() {
   ::sigaction(SIGHUP, &action, nullptr);
 }
 
-int Fail(const char* what) {
+// The event a second start's request turns into, so that the window comes to
+// the front on the event loop's thread.
+Uint32 RaiseEventType() {
+  static const Uint32 type = SDL_RegisterEvents(1);
+  return type;
+}
+
+// One window per user: a second start raises the first and ends with 255.
+// Without a lock the window still runs, and says what is missing.
+std::unique_ptr<InstanceGuard> ClaimTheWindow(InstanceGuard::Claim& claim) {
+  std::string error;
+  const std::optional<std::filesystem::path> data = DataDirectory(error);
+  const std::filesystem::path directory = InstanceDirectoryFrom(
+      std::getenv("XDG_RUNTIME_DIR"), data ? *data : std::filesystem::temp_directory_path());
+  std::unique_ptr<InstanceGuard> guard = InstanceGuard::TryClaim(directory, claim, error);
+  if (claim == InstanceGuard::Claim::Unavailable) {
+    std::cerr << "quillix: " << error << "; a second window will not be noticed\n";
+  }
+  return guard;
+}
+
+// Exit statuses of the window.
+constexpr int kNoWindowSystem = 1;
+constexpr int kWindowNotCreated = 16;
+constexpr int kAnotherWindowRuns = 255;
+
+int Fail(const char* what, int status = kNoWindowSystem) {
   std::cerr << "quillix: " << what << ": " << SDL_GetError() << "\n";
-  return 1;
+  return status;
 }
 
 // Where the key being held came from: a pointer and a physical key must not
@@ -222,6 +250,11 @@ class CalculatorWindow {
         WindowChanged(event.window);
         return;
       default:
+        if (event.type == RaiseEventType()) {
+          SDL_RestoreWindow(window_);
+          SDL_RaiseWindow(window_);
+          return;
+        }
         if (const std::optional<TimerId> timer = platform_.LiveTimerOf(event)) {
           OnTimer(machine_, *timer);
         }
@@ -420,12 +453,22 @@ int RunCalculatorWindow() {
                  "WAYLAND_DISPLAY are unset); quillix --keys runs without one\n";
     return 1;
   }
+  InstanceGuard::Claim claim = InstanceGuard::Claim::Unavailable;
+  const std::unique_ptr<InstanceGuard> guard = ClaimTheWindow(claim);
+  if (claim == InstanceGuard::Claim::OtherRunning) return kAnotherWindowRuns;
   const FaceSize face = FaceSizeOf(kLayoutPortrait);
   OwnedWindow window =
       OpenWindow(face.width * kDefaultScreen.scale, face.height * kDefaultScreen.scale);
-  if (!window) return Fail("cannot open the calculator window");
+  if (!window) return Fail("cannot open the calculator window", kWindowNotCreated);
   OwnedRenderer renderer = CreateRenderer(window.get());
-  if (!renderer) return Fail("cannot draw in the calculator window");
+  if (!renderer) return Fail("cannot draw in the calculator window", kWindowNotCreated);
+  if (guard) {
+    guard->Listen([] {
+      SDL_Event raise{};
+      raise.type = RaiseEventType();
+      SDL_PushEvent(&raise);
+    });
+  }
   {
     // The calculator goes before the renderer, whose textures it holds.
     CalculatorWindow calculator(window.get(), renderer.get(), std::move(*fonts));
