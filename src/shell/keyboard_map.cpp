@@ -67,7 +67,6 @@ constexpr CommandBinding kCommands[] = {
     {"Ctrl+=", WindowCommand::ZoomIn, "zoom in"},
     {"Ctrl+-", WindowCommand::ZoomOut, "zoom out"},
     {"Ctrl+0", WindowCommand::ZoomReset, "the zoom the window started with"},
-    {"Ctrl+R", WindowCommand::Turn, "turn the calculator (portrait or landscape)"},
     {"F1", WindowCommand::Help, "open this guide"},
 };
 

@@ -310,9 +310,6 @@ class CalculatorWindow {
       case WindowCommand::ZoomReset:
         ZoomTo(StartZoom(FaceWidthInPixels(), FaceHeightInPixels()));
         return;
-      default:
-        // Turning the device is not offered by the window yet.
-        return;
     }
     DrawScreen();
   }
