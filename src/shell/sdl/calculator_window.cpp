@@ -374,14 +374,13 @@ class CalculatorWindow {
     int width = 0;
     int height = 0;
     SDL_GetWindowSize(window_, &width, &height);
-    const FaceSize face = FaceSizeOf(machine_.Work.LayoutType);
-    const int scale = view_.ScreenOf().scale;
-    const double faceWidth = face.width * scale;
-    const double faceHeight = face.height * scale;
+    const int faceWidth = FaceWidthInPixels();
+    const int faceHeight = FaceHeightInPixels();
     // Bounded, so that no window size can make the canvas take unbounded memory.
-    zoom_ = std::clamp(std::min(width / faceWidth, height / faceHeight), 0.1, kLargestZoom);
-    canvas_ =
-        std::make_unique<SoftwareCanvas>(face.width * scale, face.height * scale, zoom_, fonts_);
+    zoom_ = std::clamp(
+        std::min(static_cast<double>(width) / faceWidth, static_cast<double>(height) / faceHeight),
+        0.1, kLargestZoom);
+    canvas_ = std::make_unique<SoftwareCanvas>(faceWidth, faceHeight, zoom_, fonts_);
     const Picture& pixels = canvas_->Pixels();
     texture_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888,
                                      SDL_TEXTUREACCESS_STREAMING, pixels.pixelWidth,
