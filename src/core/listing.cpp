@@ -7,6 +7,7 @@
 #include "core/prefix.h"
 #include "core/program_memory.h"
 #include "core/state.h"
+#include "core/step_code.h"
 
 namespace quillix {
 namespace {
@@ -45,17 +46,29 @@ std::string_view ListingMnemonic(int prefix) {
   return kListingPrefixTable[prefix];
 }
 
-void FormatListingLine(MachineState& m, int line, int prefix, std::string_view label) {
+std::string ListingLineText(int line, int prefix, int dot, std::string_view label) {
   std::string text = LineNumber(line);
   if (line == 0) {
     text += ':';
   } else {
     text += ListingMnemonic(prefix);
     text += "  ";
-    if (ListsDot(prefix) && m.Work.DotFlag == 1) text += '.';
+    if (ListsDot(prefix) && dot == 1) text += '.';
     text += label;
   }
-  m.Display.Text = std::move(text);
+  return text;
+}
+
+std::string StepListingLine(int line, std::int32_t code) {
+  const DecodedStep s = DecodeStep(code);
+  // A state file may hold a code no key makes; it lists without a label.
+  const bool labelled = IsValidCell(s.column, s.row) && s.shift >= 0 && s.shift <= kGLabel;
+  const std::string_view label = labelled ? KeyAt(s.column, s.row).labels[s.shift] : "";
+  return ListingLineText(line, s.prefix, s.dot, label);
+}
+
+void FormatListingLine(MachineState& m, int line, int prefix, std::string_view label) {
+  m.Display.Text = ListingLineText(line, prefix, m.Work.DotFlag, label);
   m.Display.ExponentText.clear();
   m.Display.Dirty = true;
 }

@@ -7,28 +7,10 @@
 #include <sstream>
 
 #include "core/keytable.h"
+#include "keys/key_names.h"
 
 namespace quillix {
 namespace {
-
-struct KeyName {
-  std::string_view name;  // upper case
-  KeyCellId cell;
-};
-
-constexpr KeyName kKeyNames[] = {
-    {"0", DigitCell(0)},  {"1", DigitCell(1)},  {"2", DigitCell(2)},    {"3", DigitCell(3)},
-    {"4", DigitCell(4)},  {"5", DigitCell(5)},  {"6", DigitCell(6)},    {"7", DigitCell(7)},
-    {"8", DigitCell(8)},  {"9", DigitCell(9)},  {".", kPointCell},      {"+", kAddCell},
-    {"-", kSubtractCell}, {"*", kMultiplyCell}, {"/", kDivideCell},     {"ENTER", kEnterCell},
-    {"CHS", {4, 0}},      {"EEX", {4, 1}},      {"<-", kBackArrowCell}, {"BSP", kBackArrowCell},
-    {"STO", {6, 3}},      {"RCL", kRclCell},    {"GTO", {8, 1}},        {"GSB", {8, 2}},
-    {"F", kFCell},        {"G", kGCell},        {"SST", {9, 1}},        {"R/S", {9, 2}},
-    {"ON", kOnCell},      {"SIN", {7, 1}},      {"COS", {6, 1}},        {"TAN", {5, 1}},
-    {"SQRT", {9, 0}},     {"EXP", {8, 0}},      {"10^X", {7, 0}},       {"Y^X", {6, 0}},
-    {"1/X", {5, 0}},      {"RDN", {7, 2}},      {"X<>Y", {6, 2}},       {"S+", {1, 3}},
-    {"PHI", {10, 0}},     {"MEM", {10, 1}},
-};
 
 std::string Upper(std::string_view s) {
   std::string out(s);
@@ -45,21 +27,9 @@ std::optional<int> ParseInt(std::string_view s) {
 }
 
 std::optional<BatchAction> NamedKey(std::string_view token) {
-  const std::string upper = Upper(token);
-  for (const KeyName& k : kKeyNames) {
-    if (k.name == upper) return BatchAction{BatchAction::Kind::Tap, k.cell.column, k.cell.row, 0};
-  }
-  if (upper.size() > 1 && upper[0] == '@') {
-    const std::size_t comma = upper.find(',');
-    if (comma == std::string::npos) return std::nullopt;
-    const auto column = ParseInt(std::string_view(upper).substr(1, comma - 1));
-    const auto row = ParseInt(std::string_view(upper).substr(comma + 1));
-    if (!column || !row || *column < 0 || *column >= kKeyColumns || *row < 0 || *row >= kKeyRows) {
-      return std::nullopt;
-    }
-    return BatchAction{BatchAction::Kind::Tap, *column, *row, 0};
-  }
-  return std::nullopt;
+  const std::optional<KeyCellId> cell = KeyCellNamed(token);
+  if (!cell) return std::nullopt;
+  return BatchAction{BatchAction::Kind::Tap, cell->column, cell->row, 0};
 }
 
 // "X,Y": a pen action at that point.
@@ -75,22 +45,11 @@ std::optional<BatchAction> ParsePoint(std::string_view text) {
   return pen;
 }
 
-bool IsNumberToken(std::string_view token) {
-  if (token.size() < 2) return false;
-  int points = 0;
-  for (char c : token) {
-    if (c == '.') {
-      ++points;
-    } else if (c < '0' || c > '9') {
-      return false;
-    }
-  }
-  return points <= 1;
-}
-
 bool ParseToken(std::string_view token, std::vector<BatchAction>& out, std::string& reason) {
-  if (IsNumberToken(token)) {
-    for (char c : token) out.push_back(*NamedKey(std::string_view(&c, 1)));
+  if (IsNumberWord(token)) {
+    for (const KeyCellId cell : NumberWordCells(token)) {
+      out.push_back(BatchAction{BatchAction::Kind::Tap, cell.column, cell.row, 0});
+    }
     return true;
   }
   const std::string upper = Upper(token);
@@ -171,15 +130,6 @@ std::vector<BatchAction> ParseKeySequence(std::string_view sequence, TokenError&
     }
   }
   return actions;
-}
-
-std::string KeyNamesHelp() {
-  std::string names;
-  for (const KeyName& k : kKeyNames) {
-    if (!names.empty()) names += ' ';
-    names += k.name;
-  }
-  return names;
 }
 
 }  // namespace quillix

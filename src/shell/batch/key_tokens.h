@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "keys/key_names.h"
+
 namespace quillix {
 
 // One step of a batch keystroke sequence.
@@ -29,8 +31,5 @@ struct TokenError {
 // Turns a blank-separated sequence into actions. On the first bad token the
 // result is empty and `error` says which token and why.
 std::vector<BatchAction> ParseKeySequence(std::string_view sequence, TokenError& error, bool& ok);
-
-// The key names batch mode understands, for --help.
-std::string KeyNamesHelp();
 
 }  // namespace quillix
