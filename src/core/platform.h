@@ -7,7 +7,9 @@
 
 namespace quillix {
 
-enum class TimerId : int { Run = 100, Hold = 101, Pause = 102 };
+// DisplayHold ends the one second a peek or a "NULL" keeps the display after
+// its key is released.
+enum class TimerId : int { Run = 100, Hold = 101, Pause = 102, DisplayHold = 103 };
 
 // Everything the engine needs from the world outside it. The window shell
 // implements it with real time and the desktop clipboard; batch mode and the

@@ -102,6 +102,8 @@ struct WorkingState {
   bool SingleStepShown = false;   // a PSE reached by SST does not pause
   bool StepFromTop = false;       // SST began at line 000
   bool LinePreviewShown = false;  // a held SST or BST shows a program line
+  // A released key holds the display for a second; keys wait until it ends.
+  bool DisplayHeld = false;
   // Cleared by a tap to stop the run after the current step.
   std::atomic<bool> ProgramRunning{false};
   // A worker thread exists; only the worker clears it, as its last act.

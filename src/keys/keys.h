@@ -48,6 +48,8 @@ void CopyXKey(MachineState& m);
 // The "hold" of a key released after its preview timed out: X is shown again
 // a second later and the key's own function is not performed.
 void HoldKey(MachineState& m);
+// The second of HoldKey is over: X shows again.
+void EndDisplayHold(MachineState& m);
 // Leaves the application: timers stop, the overflow flag clears, the shell closes.
 void ExitApplication(MachineState& m);
 

@@ -219,8 +219,17 @@ void MemoryWindowKey(MachineState& m) {
 
 void NoAction(MachineState&) {}
 
+// The display keeps what it shows for a second; EndDisplayHold brings X
+// back. A timer, not a sleep, so the window keeps painting meanwhile.
 void HoldKey(MachineState& m) {
-  m.platform->Sleep(kHoldMilliseconds);
+  m.Work.DisplayHeld = true;
+  m.platform->StartTimer(TimerId::DisplayHold, kHoldMilliseconds);
+}
+
+void EndDisplayHold(MachineState& m) {
+  m.platform->StopTimer(TimerId::DisplayHold);
+  if (!m.Work.DisplayHeld) return;
+  m.Work.DisplayHeld = false;
   TerminateEntry(m);
   ShowXAndFinish(m, kLiftUnchanged);
 }

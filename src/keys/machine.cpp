@@ -6,6 +6,7 @@
 #include "core/prefix.h"
 #include "core/program_memory.h"
 #include "core/state.h"
+#include "keys/keys.h"
 #include "program/execution.h"
 
 namespace quillix {
@@ -33,6 +34,9 @@ void OnTimer(MachineState& m, TimerId id) {
       ShowMessage(m, dark ? kMessageBlank : kMessageRunning, false);
       break;
     }
+    case TimerId::DisplayHold:
+      EndDisplayHold(m);
+      break;
     case TimerId::Pause:
       // A worker still finishing the PSE step keeps the timer, which comes
       // round again.
