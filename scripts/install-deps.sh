@@ -7,7 +7,8 @@ set -eu
 # glyphs it lacks.
 # clang and its runtime libraries (libFuzzer, the sanitizers) build the fuzz
 # targets.
-PACKAGES="cmake g++ make pkg-config libgtest-dev libbenchmark-dev libsdl2-dev libfreetype-dev libpng-dev fonts-dejavu-core fonts-wine clang libclang-rt-14-dev"
+# Xvfb, xdotool and ImageMagick's import drive the real window in the tests.
+PACKAGES="cmake g++ make pkg-config libgtest-dev libbenchmark-dev libsdl2-dev libfreetype-dev libpng-dev fonts-dejavu-core fonts-wine clang libclang-rt-14-dev xvfb xdotool imagemagick"
 
 missing=""
 for p in $PACKAGES; do

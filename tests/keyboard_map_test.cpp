@@ -80,8 +80,8 @@ TEST_F(KeyboardMapTest, CommandsNeedCtrl) {
   EXPECT_EQ(ActionOf(PcKey{"c"}, M()).cell, (KeyCellId{4, 0}));  // CHS
   EXPECT_EQ(ActionOf(PcKey{"=", true}, M()).command, WindowCommand::ZoomIn);
   EXPECT_EQ(ActionOf(PcKey{"F1"}, M()).command, WindowCommand::Help);
-  EXPECT_FALSE(ActionOf(PcKey{"k"}, M()).cell);
-  EXPECT_FALSE(ActionOf(PcKey{"k", true}, M()).command);
+  EXPECT_FALSE(ActionOf(PcKey{"u"}, M()).cell);
+  EXPECT_FALSE(ActionOf(PcKey{"u", true}, M()).command);
 }
 
 TEST_F(KeyboardMapTest, CopyAndPasteGoThroughTheClipboardKeys) {

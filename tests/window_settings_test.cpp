@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"y=6\nx=5\nzoom=1.25",
                                 {1.25, false, 5, 6}},  // any order, no last newline
                       ParseCase{"zoom=9\n", {}},       // beyond the largest zoom
-                      ParseCase{"zoom=0.5\n", {}},     // smaller than the face
+                      ParseCase{"zoom=0.25\n", {}},    // below the smallest zoom
                       ParseCase{"zoom=nan\nzoom=inf\n", {}}, ParseCase{"zoom=2x\nturned=yes\n", {}},
                       ParseCase{"x=5\n", {}},              // half a place is no place
                       ParseCase{"x=99999999\ny=1\n", {}},  // no desktop is that far

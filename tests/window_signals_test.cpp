@@ -20,6 +20,7 @@ pid_t StartWindow(const std::filesystem::path& data) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", data.c_str(), 1);
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     ::execl(QUILLIX_BINARY, QUILLIX_BINARY, static_cast<char*>(nullptr));
     ::_exit(127);

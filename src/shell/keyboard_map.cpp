@@ -58,6 +58,8 @@ constexpr KeyboardBinding kKeyboard[] = {
     {"m", {6, 3}, "STO"},
     {"l", kRclCell, "RCL"},
     {"a", {1, 3}, "Σ+"},
+    {"n", {10, 0}, "Φ(x)"},
+    {"k", {10, 1}, "MEM"},
 };
 
 constexpr CommandBinding kCommands[] = {
@@ -67,6 +69,7 @@ constexpr CommandBinding kCommands[] = {
     {"Ctrl+=", WindowCommand::ZoomIn, "zoom in"},
     {"Ctrl+-", WindowCommand::ZoomOut, "zoom out"},
     {"Ctrl+0", WindowCommand::ZoomReset, "the zoom the window started with"},
+    {"Ctrl+R", WindowCommand::Turn, "turn the device: the window's width and height swap"},
     {"F1", WindowCommand::Help, "open this guide"},
 };
 

@@ -32,7 +32,7 @@ struct KeyboardBinding {
 // Every face key appears at least once; some have a second chord.
 std::span<const KeyboardBinding> KeyboardBindings();
 
-enum class WindowCommand { Copy, Paste, ZoomIn, ZoomOut, ZoomReset, Help };
+enum class WindowCommand { Copy, Paste, ZoomIn, ZoomOut, ZoomReset, Turn, Help };
 
 struct CommandBinding {
   std::string_view chord;

@@ -20,14 +20,14 @@ std::filesystem::path ModulePath() {
 
 }  // namespace
 
-int RunWindowModule() {
+int RunWindowModule(const WindowOptions& options) {
   const std::filesystem::path path = ModulePath();
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) {
     std::cerr << "quillix: cannot load the window: " << dlerror() << "\n";
     return 1;
   }
-  using Entry = int (*)();
+  using Entry = int (*)(const WindowOptions*);
   const auto run = reinterpret_cast<Entry>(dlsym(module, kWindowEntry));
   if (run == nullptr) {
     std::cerr << "quillix: " << path.string() << " has no " << kWindowEntry << "\n";
@@ -35,7 +35,7 @@ int RunWindowModule() {
   }
   // The module stays loaded until the process ends: its threads and
   // atexit handlers may outlive the call.
-  return run();
+  return run(&options);
 }
 
 }  // namespace quillix

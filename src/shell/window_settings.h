@@ -11,11 +11,9 @@
 #include <string>
 #include <string_view>
 
-namespace quillix {
+#include "shell/face/zoom.h"
 
-inline constexpr double kSmallestZoom = 1.0;
-// Bounds the memory a face of any window size may take.
-inline constexpr double kLargestZoom = 8.0;
+namespace quillix {
 
 struct WindowSettings {
   double zoom = 0.0;  // 0: none chosen yet, the window picks one to suit the desktop

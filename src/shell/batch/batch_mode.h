@@ -3,35 +3,35 @@
 #include <chrono>
 #include <iosfwd>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "core/state.h"
-#include "core/state_lock.h"
 #include "shell/batch/headless_platform.h"
 #include "shell/batch/key_tokens.h"
 #include "shell/face/screen.h"
+#include "shell/session.h"
 
 namespace quillix {
 
-// A calculator driven by keystroke actions on a virtual clock, exactly as taps
-// drive the window.
+// A calculator driven by keystroke actions on a virtual clock, through the
+// same session as the window's taps.
 class BatchSession {
  public:
-  BatchSession();
+  explicit BatchSession(Screen screen = kDefaultScreen, UserSkin skin = {});
   ~BatchSession();
   BatchSession(const BatchSession&) = delete;
   BatchSession& operator=(const BatchSession&) = delete;
 
-  MachineState& Machine() { return machine_; }
+  MachineState& Machine() { return session_.Machine(); }
   HeadlessPlatform& Platform() { return platform_; }
+  Session& SessionOf() { return session_; }
 
   // The emulated screen pen taps are hit-tested on; the layout is the
   // machine's LayoutType.
-  void SetScreen(const Screen& screen) { screen_ = screen; }
-  const Screen& ScreenOf() const { return screen_; }
+  void SetScreen(const Screen& screen) { session_.SetScreen(screen); }
+  const Screen& ScreenOf() const { return session_.ScreenOf(); }
 
   void Press(int column, int row);
   void Release();
@@ -48,8 +48,9 @@ class BatchSession {
   void Run(const std::vector<BatchAction>& actions);
   // Parses and runs a key sequence; false (and nothing run) on a bad token.
   bool Keys(std::string_view sequence);
-  // Lets a run in progress (and its pauses, on the virtual clock) finish;
-  // false when the real-time limit stopped it first, as a tap would.
+  // Lets a run in progress (and its pauses and a held display, on the
+  // virtual clock) finish; false when the real-time limit stopped it
+  // first, as a tap would.
   bool Settle(double timeoutSeconds);
   bool Settle() { return Settle(runTimeoutSeconds_); }
   // Waits until no worker is left; a pause stays pending.
@@ -62,19 +63,19 @@ class BatchSession {
   bool TimedOut() const { return timedOut_; }
 
  private:
-  // The worker shares the machine: every touch from here holds its lock.
-  std::unique_lock<std::mutex> Lock() { return LockState(machine_); }
+  // Virtual time passes: each timer fires as it falls due.
+  void Advance(int milliseconds);
+  void FinishDisplayHold();
 
   double runTimeoutSeconds_ = 60.0;
   std::optional<std::chrono::steady_clock::time_point> deadline_;
-  Screen screen_ = kDefaultScreen;
   bool timedOut_ = false;
   HeadlessPlatform platform_;
-  MachineState machine_;
+  Session session_;  // after the platform it runs on
 };
 
-// The --keys command line: returns the process exit status.
+// The whole command line: batch mode with --keys, the window without it.
+// Returns the process exit status.
 int RunBatchMode(int argc, char** argv, std::ostream& out, std::ostream& err);
-bool WantsBatchMode(int argc, char** argv);
 
 }  // namespace quillix

@@ -1,18 +1,19 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
 
-#include "core/platform.h"
+#include "shell/shell_platform.h"
 #include "shell/worker_thread.h"
 
 namespace quillix {
 
 // The platform of batch mode and the tests: time is virtual and only moves
 // when asked; the clipboard lives in memory.
-class HeadlessPlatform : public Platform {
+class HeadlessPlatform : public ShellPlatform {
  public:
   std::int64_t NowMilliseconds() override { return now_; }
   void Sleep(int milliseconds) override;
@@ -21,8 +22,11 @@ class HeadlessPlatform : public Platform {
   void SetClipboardText(const std::string& text) override { clipboard_ = text; }
   std::optional<std::string> ClipboardText() override { return clipboard_; }
   void StartWorker(std::function<void()> work) override { worker_.Start(std::move(work)); }
-  void RequestRedraw() override {}  // nothing is drawn
-  void RebuildFace() override { ++faceRebuilds_; }
+  void RequestRedraw() override { redrawRequested_ = true; }
+  void RebuildFace() override {
+    ++faceRebuilds_;
+    rebuildRequested_ = true;
+  }
   void ShowHelp() override {}  // there is no help viewer
   void RequestExit() override { exitRequested_ = true; }
 
@@ -31,9 +35,10 @@ class HeadlessPlatform : public Platform {
   // The due time of the earliest running timer.
   std::optional<std::int64_t> NextTimerDue() const;
 
-  bool ExitRequested() const { return exitRequested_; }
-  // Waits for the worker to end; the caller has stopped the run.
-  void JoinWorker() { worker_.Join(); }
+  bool TakeRedrawRequest() override { return redrawRequested_.exchange(false); }
+  bool TakeRebuildRequest() override { return rebuildRequested_.exchange(false); }
+  bool ExitRequested() const override { return exitRequested_; }
+  void JoinWorker() override { worker_.Join(); }
   int FaceRebuilds() const { return faceRebuilds_; }
   bool TimerRunning(TimerId id) const { return timers_.count(id) != 0; }
 
@@ -46,6 +51,9 @@ class HeadlessPlatform : public Platform {
   std::map<TimerId, Timer> timers_;
   std::optional<std::string> clipboard_;
   int faceRebuilds_ = 0;
+  // Set by the worker too.
+  std::atomic<bool> redrawRequested_{false};
+  std::atomic<bool> rebuildRequested_{false};
   bool exitRequested_ = false;
   WorkerThread worker_;  // last: it ends before the rest goes
 };

@@ -123,13 +123,23 @@ std::vector<BatchAction> ParseKeySequence(std::string_view sequence, TokenError&
   while (words >> token) {
     ++position;
     std::string reason;
+    const std::size_t first = actions.size();
     if (!ParseToken(token, actions, reason)) {
       error = TokenError{token, position, reason};
       ok = false;
       return {};
     }
+    for (std::size_t i = first; i < actions.size(); ++i) actions[i].token = position;
   }
   return actions;
+}
+
+std::string TokenAt(std::string_view sequence, int position) {
+  std::istringstream words{std::string(sequence)};
+  std::string token;
+  for (int i = 0; i < position && words >> token; ++i) {
+  }
+  return token;
 }
 
 }  // namespace quillix

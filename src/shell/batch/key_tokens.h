@@ -20,6 +20,8 @@ struct BatchAction {
   // Pen, PenDown: a point of the emulated window in its client pixels.
   int x = 0;
   int y = 0;
+  // The 1-based position of the token this action came from.
+  int token = 0;
 };
 
 struct TokenError {
@@ -31,5 +33,8 @@ struct TokenError {
 // Turns a blank-separated sequence into actions. On the first bad token the
 // result is empty and `error` says which token and why.
 std::vector<BatchAction> ParseKeySequence(std::string_view sequence, TokenError& error, bool& ok);
+
+// The token at a 1-based position of the sequence, for messages.
+std::string TokenAt(std::string_view sequence, int position);
 
 }  // namespace quillix

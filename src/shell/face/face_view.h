@@ -35,6 +35,7 @@ class FaceView {
   explicit FaceView(Screen screen, UserSkin skin = {});
 
   const Screen& ScreenOf() const { return screen_; }
+  const UserSkin& Skin() const { return skin_; }
   int Layout() const { return frame_.layout; }
   FaceFrame Frame() const { return frame_; }
   const FaceFonts& Fonts() const { return fonts_; }

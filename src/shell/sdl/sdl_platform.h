@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "core/platform.h"
 #include "shell/help_launcher.h"
+#include "shell/shell_platform.h"
 #include "shell/worker_thread.h"
 
 namespace quillix {
@@ -19,7 +19,7 @@ namespace quillix {
 // The engine's platform on a desktop: real time, the desktop clipboard, and
 // timers whose ticks come back as events, so the engine only ever runs on the
 // thread of the event loop.
-class SdlPlatform : public Platform {
+class SdlPlatform : public ShellPlatform {
  public:
   SdlPlatform();
   ~SdlPlatform() override;
@@ -39,7 +39,6 @@ class SdlPlatform : public Platform {
     rebuildRequested_ = true;
     redrawRequested_ = true;
   }
-  // There is no help document yet.
   // The guide opens in the background; the window never waits for it.
   void ShowHelp() override { OpenGuide(std::cerr); }
   void RequestExit() override { exitRequested_ = true; }
@@ -49,13 +48,10 @@ class SdlPlatform : public Platform {
   // stale and give nothing.
   std::optional<TimerId> LiveTimerOf(const SDL_Event& event) const;
 
-  bool ExitRequested() const { return exitRequested_; }
-  // Waits for the worker to end; the caller has stopped the run.
-  void JoinWorker() { worker_.Join(); }
-  // True once after any number of redraw requests.
-  bool TakeRedrawRequest();
-  // True once after any number of requests to rebuild the face.
-  bool TakeRebuildRequest() { return rebuildRequested_.exchange(false); }
+  bool ExitRequested() const override { return exitRequested_; }
+  void JoinWorker() override { worker_.Join(); }
+  bool TakeRedrawRequest() override;
+  bool TakeRebuildRequest() override { return rebuildRequested_.exchange(false); }
 
  private:
   struct RunningTimer {

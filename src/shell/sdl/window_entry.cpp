@@ -2,6 +2,17 @@
 
 #include "shell/sdl/calculator_window.h"
 
-extern "C" __attribute__((visibility("default"))) int QuillixRunCalculatorWindow() {
-  return quillix::RunCalculatorWindow();
+#include <exception>
+#include <iostream>
+
+// Nothing may escape into the loader: a font that cannot be read, or memory
+// that runs out, ends the window with a message and status 1.
+extern "C" __attribute__((visibility("default"))) int QuillixRunCalculatorWindow(
+    const quillix::WindowOptions* options) {
+  try {
+    return quillix::RunCalculatorWindow(*options);
+  } catch (const std::exception& e) {
+    std::cerr << "quillix: the calculator window stopped: " << e.what() << "\n";
+    return 1;
+  }
 }

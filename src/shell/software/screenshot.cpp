@@ -9,19 +9,17 @@
 
 namespace quillix {
 
-bool WriteScreenshot(MachineState& m, const Screen& screen, double zoom, UserSkin skin,
-                     const std::string& path, std::string& error) {
+bool WriteScreenshot(int width, int height, double zoom,
+                     const std::function<void(Canvas&)>& paint, const std::string& path,
+                     std::string& error) {
   const std::optional<FaceFontFiles> fonts = FindFaceFontFiles();
   if (!fonts) {
     error = MissingFontsAdvice();
     return false;
   }
   try {
-    FaceView view(screen, std::move(skin));
-    const FaceSize size = FaceSizeOf(m.Work.LayoutType);
-    SoftwareCanvas canvas(size.width * screen.scale, size.height * screen.scale, zoom, *fonts);
-    view.Relayout(canvas, m);
-    view.Paint(canvas, m);
+    SoftwareCanvas canvas(width, height, zoom, *fonts);
+    paint(canvas);
     return WritePng(path, canvas.Pixels(), error);
   } catch (const std::exception& e) {
     error = e.what();

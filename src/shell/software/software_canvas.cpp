@@ -176,6 +176,10 @@ class GlyphRenderer {
   FT_Face faces_[4] = {};
 };
 
+std::shared_ptr<GlyphRenderer> MakeGlyphRenderer(const FaceFontFiles& fonts) {
+  return std::make_shared<GlyphRenderer>(fonts);
+}
+
 SoftwareCanvas::SoftwareCanvas(int width, int height, double zoom, const FaceFontFiles& fonts)
     : SoftwareCanvas(width, height, zoom, std::make_shared<GlyphRenderer>(fonts)) {}
 

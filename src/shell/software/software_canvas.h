@@ -13,11 +13,16 @@ namespace quillix {
 
 class GlyphRenderer;
 
+// The fonts' renderer, shared by every canvas a window makes as it resizes.
+std::shared_ptr<GlyphRenderer> MakeGlyphRenderer(const FaceFontFiles& fonts);
+
 class SoftwareCanvas : public Canvas {
  public:
   // A canvas of width x height screen pixels at the zoom; its own pixels
   // are the screen pixels times the zoom, rounded.
   SoftwareCanvas(int width, int height, double zoom, const FaceFontFiles& fonts);
+  // The same with the fonts already loaded.
+  SoftwareCanvas(int width, int height, double zoom, std::shared_ptr<GlyphRenderer> glyphs);
   ~SoftwareCanvas() override;
 
   double Zoom() const override { return zoom_; }
@@ -35,7 +40,6 @@ class SoftwareCanvas : public Canvas {
   Picture TakePixels() { return std::move(target_); }
 
  private:
-  SoftwareCanvas(int width, int height, double zoom, std::shared_ptr<GlyphRenderer> glyphs);
   int ToPixels(int screenPixels) const;
   void FillSpan(int y, int x0, int x1, Colour c);
 

@@ -1,0 +1,196 @@
+#include "shell/sdl/window_start.h"
+
+#include <signal.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "shell/data_directory.h"
+
+namespace quillix {
+namespace {
+
+// Room for the title bar the desktop adds above the client area.
+constexpr int kTitleBarAllowance = 32;
+
+void RaiseTerminate(int) {
+  ::raise(SIGTERM);
+}
+
+// SDL turns SIGINT and SIGTERM into a quit, which saves the state; a hang-up
+// (the terminal or session closing) must save as well, so it is passed on as
+// SIGTERM. Under nohup the hang-up stays ignored.
+void SaveOnHangUp() {
+  struct sigaction previous {};
+  if (::sigaction(SIGHUP, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) return;
+  struct sigaction action {};
+  action.sa_handler = RaiseTerminate;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGHUP, &action, nullptr);
+}
+
+// Without a display SDL falls back to drawing into memory: the calculator
+// would run where nobody can see or close it. Those drivers serve only
+// whoever asks for them by name.
+bool HasVisibleDisplay() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr) return false;
+  const std::string_view name(driver);
+  if (name != "offscreen" && name != "dummy") return true;
+  return SDL_getenv("SDL_VIDEODRIVER") != nullptr;
+}
+
+std::string DisplayNames() {
+  std::string names;
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value == '\0') continue;
+    if (!names.empty()) names += ", ";
+    names += std::string(variable) + "=" + value;
+  }
+  return names;
+}
+
+int NoDisplay() {
+  const std::string names = DisplayNames();
+  if (names.empty()) {
+    std::cerr << "quillix: no display to open the calculator window on (DISPLAY and "
+                 "WAYLAND_DISPLAY are unset); quillix --keys runs without one\n";
+  } else {
+    std::cerr << "quillix: cannot reach the display (" << names << "): " << SDL_GetError()
+              << "; quillix --keys runs without one\n";
+  }
+  return kNoWindowSystem;
+}
+
+// A machine without a GPU has no render node: SDL's OpenGL renderer would
+// run on a software OpenGL stack, slower and far larger than SDL's own.
+bool HasGpu() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+    if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+  }
+  return false;
+}
+
+Uint32 RaiseEventType() {
+  static const Uint32 type = SDL_RegisterEvents(1);
+  return type;
+}
+
+// The union of the connected displays' usable areas holds the point.
+bool OnADisplay(int x, int y) {
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayUsableBounds(i, &bounds) != 0) continue;
+    if (x >= bounds.x && y >= bounds.y && x < bounds.x + bounds.w && y < bounds.y + bounds.h) {
+      return true;
+    }
+  }
+  return false;
+}
+
+WindowSize UsableArea() {
+  SDL_Rect bounds;
+  if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) return {};
+  return {bounds.w, bounds.h - kTitleBarAllowance};
+}
+
+}  // namespace
+
+SdlSystem::~SdlSystem() {
+  if (started_) SDL_Quit();
+}
+
+int SdlSystem::Start() {
+  if (!HasGpu()) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) return NoDisplay();
+  started_ = true;
+  SaveOnHangUp();
+  if (!HasVisibleDisplay()) return NoDisplay();
+  return 0;
+}
+
+int FailWith(const char* what, int status) {
+  std::cerr << "quillix: " << what << ": " << SDL_GetError() << "\n";
+  return status;
+}
+
+InstanceClaim ClaimTheWindow() {
+  std::string error;
+  const std::optional<std::filesystem::path> data = DataDirectory(error);
+  const std::filesystem::path directory = InstanceDirectoryFrom(
+      std::getenv("XDG_RUNTIME_DIR"), data ? *data : std::filesystem::temp_directory_path());
+  InstanceGuard::Claim claim = InstanceGuard::Claim::Unavailable;
+  InstanceClaim result;
+  result.guard = InstanceGuard::TryClaim(directory, claim, error);
+  result.otherRuns = claim == InstanceGuard::Claim::OtherRunning;
+  if (claim == InstanceGuard::Claim::Unavailable) {
+    std::cerr << "quillix: " << error << "; a second window will not be noticed\n";
+  }
+  return result;
+}
+
+void PostRaiseRequest() {
+  SDL_Event raise{};
+  raise.type = RaiseEventType();
+  SDL_PushEvent(&raise);
+}
+
+bool IsRaiseRequest(const SDL_Event& event) {
+  return event.type == RaiseEventType();
+}
+
+WindowStart PlanWindow(Session& session, const WindowOptions& options,
+                       const WindowSettings& settings) {
+  const bool landscape = options.layout ? *options.layout == kLayoutLandscape
+                                        : settings.turned || options.screen.Landscape();
+  session.ShowShape(landscape);
+  const WindowSize usable = UsableArea();
+  const bool known = usable.width > 0 && usable.height > 0;
+  const double fits = known ? session.ZoomThatFits(usable) : 1.0;
+  double zoom = options.zoom ? *options.zoom : settings.zoom > 0 ? settings.zoom : fits;
+  if (known) zoom = std::min(zoom, fits);
+  zoom = std::max(zoom, SmallestReadableZoom(session.ScreenOf().scale));
+  session.SetResetZoom(fits);
+  if (known) session.SetLargestWindow(usable);
+
+  WindowStart start;
+  start.size = session.WindowSizeAt(zoom);
+  // The narrower and the lower of the two faces at the smallest readable
+  // zoom: small enough for either shape, so the minimum never turns it.
+  const double smallest = SmallestReadableZoom(session.ScreenOf().scale);
+  const int scale = session.ScreenOf().scale;
+  const FaceSize wide = FaceSizeOf(kLayoutLandscape);
+  const FaceSize tall = FaceSizeOf(kLayoutPortrait);
+  start.minimum = {static_cast<int>(std::min(wide.width, tall.width) * scale * smallest),
+                   static_cast<int>(std::min(wide.height, tall.height) * scale * smallest)};
+  if (settings.x && settings.y && OnADisplay(*settings.x, *settings.y)) {
+    start.x = *settings.x;
+    start.y = *settings.y;
+  }
+  return start;
+}
+
+WindowSettings SettingsOf(const Session& session, SDL_Window* window) {
+  WindowSettings settings;
+  settings.zoom = session.Zoom();
+  settings.turned = session.Layout() == kLayoutLandscape;
+  int x = 0;
+  int y = 0;
+  SDL_GetWindowPosition(window, &x, &y);
+  settings.x = x;
+  settings.y = y;
+  return settings;
+}
+
+SDL_Renderer* CreateRenderer(SDL_Window* window) {
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+  if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  return renderer;
+}
+
+}  // namespace quillix

@@ -1,0 +1,69 @@
+#pragma once
+
+// Everything the window does with SDL before and after its event loop: SDL
+// and the display, the one-window-per-user claim, the first size and place
+// of the window, the renderer, and the settings kept for the next start.
+
+#include <SDL.h>
+
+#include <memory>
+#include <optional>
+
+#include "shell/session.h"
+#include "shell/single_instance.h"
+#include "shell/window_module.h"
+#include "shell/window_settings.h"
+
+namespace quillix {
+
+inline constexpr int kNoWindowSystem = 1;
+inline constexpr int kAnotherWindowRuns = 255;
+
+// SDL's video for the lifetime of the window.
+class SdlSystem {
+ public:
+  SdlSystem() = default;
+  ~SdlSystem();
+  SdlSystem(const SdlSystem&) = delete;
+  SdlSystem& operator=(const SdlSystem&) = delete;
+
+  // 0, or the exit status with the reason said on stderr.
+  int Start();
+
+ private:
+  bool started_ = false;
+};
+
+// Says what failed with SDL's reason; returns `status`.
+int FailWith(const char* what, int status = kNoWindowSystem);
+
+struct InstanceClaim {
+  std::unique_ptr<InstanceGuard> guard;
+  bool otherRuns = false;
+};
+// One window per user: a second start raises the first.
+InstanceClaim ClaimTheWindow();
+// From the guard's thread: asks the event loop to bring the window forward.
+void PostRaiseRequest();
+bool IsRaiseRequest(const SDL_Event& event);
+
+struct WindowStart {
+  int x = SDL_WINDOWPOS_CENTERED;
+  int y = SDL_WINDOWPOS_CENTERED;
+  WindowSize size;
+  WindowSize minimum;
+};
+// The first window: the zoom and shape asked for or remembered, never
+// larger than the desktop's usable area; the remembered place while it is
+// on a connected display. Leaves the session showing the face of that
+// shape and bounds its zoom keys by the desktop.
+WindowStart PlanWindow(Session& session, const WindowOptions& options,
+                       const WindowSettings& settings);
+// What the next start restores.
+WindowSettings SettingsOf(const Session& session, SDL_Window* window);
+
+// Accelerated where there is a GPU; SDL's own software renderer where
+// there is none, rather than a software OpenGL stack.
+SDL_Renderer* CreateRenderer(SDL_Window* window);
+
+}  // namespace quillix

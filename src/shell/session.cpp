@@ -1,0 +1,472 @@
+#include "shell/session.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "core/display.h"
+#include "core/entry.h"
+#include "core/messages.h"
+#include "core/screens.h"
+#include "core/state_lock.h"
+#include "keys/dispatch.h"
+#include "keys/machine.h"
+#include "shell/face/hit_test.h"
+#include "shell/face/information_screens.h"
+#include "shell/face/zoom.h"
+
+namespace quillix {
+namespace {
+
+bool IsPortraitLayout(int layout) {
+  return layout == kLayoutPortrait || layout == kLayoutTurned || layout == kLayoutTurnedBack;
+}
+
+constexpr Update kRepaint{true, std::nullopt};
+
+}  // namespace
+
+Session::Session(ShellPlatform& platform, Screen screen, UserSkin skin)
+    : platform_(platform),
+      base_(screen),
+      screen_(screen),
+      machine_(platform),
+      view_(screen, std::move(skin)) {
+  StartWithDefaults(machine_);
+}
+
+Session::~Session() {
+  Stop();
+}
+
+std::unique_lock<std::mutex> Session::Lock() {
+  return LockState(machine_);
+}
+
+StartUpReport Session::Start(const std::optional<std::filesystem::path>& stateFile,
+                             std::optional<int> layout) {
+  StartUpReport report{};
+  {
+    const auto lock = Lock();
+    if (stateFile) {
+      report = StartUp(machine_, *stateFile);
+      if (report.fileInUse) stateFile_ = stateFile;
+    }
+  }
+  StartWithoutFile(layout);
+  return report;
+}
+
+void Session::StartWithoutFile(std::optional<int> layout) {
+  const auto lock = Lock();
+  const int remembered = LayoutFor(ScreenInShape(base_, kLayoutPortrait), machine_.Mode.LayoutIndex);
+  portraitLayout_ = layout && IsPortraitLayout(*layout) ? *layout : remembered;
+  const int shown = layout ? *layout : LayoutFor(base_, machine_.Mode.LayoutIndex);
+  ShowLayout(shown);
+  // The engine's own request to build the face was for the start: done here.
+  platform_.TakeRebuildRequest();
+}
+
+void Session::Stop() {
+  {
+    const auto lock = Lock();
+    machine_.Work.ProgramRunning = false;
+  }
+  platform_.JoinWorker();
+}
+
+bool Session::Save(std::string& error) {
+  if (!stateFile_) return true;
+  Stop();  // the file must not catch a run halfway
+  const auto lock = Lock();
+  return SaveOnExit(machine_, *stateFile_, &error);
+}
+
+Screen Session::ScreenInShape(const Screen& base, int layout) {
+  if (base.screenClass == ScreenClass::Square) return base;
+  const int shortSide = std::min(base.width, base.height);
+  const int longSide = std::max(base.width, base.height);
+  const bool wide = layout == kLayoutLandscape;
+  const std::optional<Screen> turned =
+      DetectScreen(wide ? longSide : shortSide, wide ? shortSide : longSide);
+  return turned ? *turned : base;
+}
+
+int Session::LayoutForShape(int width, int height) const {
+  if (base_.screenClass == ScreenClass::Square) return kLayoutSquare;
+  return width > height ? kLayoutLandscape : portraitLayout_;
+}
+
+void Session::ShowLayout(int layout) {
+  screen_ = ScreenInShape(base_, layout);
+  machine_.Work.LayoutType = layout;
+  if (IsPortraitLayout(layout)) portraitLayout_ = layout;
+  view_ = FaceView(screen_, view_.Skin());
+  if (canvas_) FitCanvas();
+}
+
+void Session::SetScreen(const Screen& screen) {
+  const auto lock = Lock();
+  base_ = screen;
+  screen_ = screen;
+  view_ = FaceView(screen_, view_.Skin());
+  if (canvas_) FitCanvas();
+}
+
+void Session::ShowShape(bool landscape) {
+  const auto lock = Lock();
+  const int layout = LayoutForShape(landscape ? 2 : 1, landscape ? 1 : 2);
+  if (layout != machine_.Work.LayoutType) ShowLayout(layout);
+}
+
+double Session::ZoomThatFits(WindowSize area) const {
+  const WindowSize face = FacePixels();
+  const double smallest = SmallestReadableZoom(screen_.scale);
+  if (face.width <= 0 || face.height <= 0) return smallest;
+  const double fits = std::min(static_cast<double>(area.width) / face.width,
+                               static_cast<double>(area.height) / face.height);
+  return std::max(ClampZoom(std::floor(fits / kZoomStep) * kZoomStep), smallest);
+}
+
+WindowSize Session::FacePixels() const {
+  const FaceSize face = FaceSizeOf(machine_.Work.LayoutType);
+  return {face.width * screen_.scale, face.height * screen_.scale};
+}
+
+WindowSize Session::WindowSizeAt(double zoom) const {
+  const FaceSize face = FaceSizeOf(machine_.Work.LayoutType);
+  return {static_cast<int>(std::lround(face.width * screen_.scale * zoom)),
+          static_cast<int>(std::lround(face.height * screen_.scale * zoom))};
+}
+
+void Session::FitCanvas() {
+  const FaceSize face = FaceSizeOf(machine_.Work.LayoutType);
+  const int faceWidth = face.width * screen_.scale;
+  const int faceHeight = face.height * screen_.scale;
+  zoom_ = window_.width > 0 && window_.height > 0
+              ? ClampZoom(std::min(static_cast<double>(window_.width) / faceWidth,
+                                   static_cast<double>(window_.height) / faceHeight))
+              : 1.0;
+  offsetX_ = (window_.width - static_cast<int>(std::lround(faceWidth * zoom_))) / 2;
+  offsetY_ = (window_.height - static_cast<int>(std::lround(faceHeight * zoom_))) / 2;
+  if (!canvasFactory_) return;
+  canvas_ = canvasFactory_(faceWidth, faceHeight, zoom_);
+  if (canvas_) view_.Relayout(*canvas_, machine_);
+}
+
+void Session::RelayoutFace() {
+  if (canvas_) view_.Relayout(*canvas_, machine_);
+}
+
+Update Session::Resize(int width, int height) {
+  const auto lock = Lock();
+  const WindowSize size{width, height};
+  if (size == window_ && canvas_) return {};
+  window_ = size;
+  const int layout = LayoutForShape(width, height);
+  if (layout != machine_.Work.LayoutType) {
+    ShowLayout(layout);
+  }
+  FitCanvas();
+  // The display is laid out again for the new face: a number being keyed is
+  // ended. Left alone while a message, a run or a held display owns it.
+  MachineState& m = machine_;
+  if (!m.Work.ProgramMode && !IsBusy(m) && m.Mode.EntryState != kMessageShown &&
+      !m.Work.DisplayHeld) {
+    TerminateEntry(m);
+    ShowX(m);
+    FinishOperation(m, kLiftEnable, 0);
+  }
+  return WholePaint();
+}
+
+int Session::ScreenX(int x) const {
+  return static_cast<int>(std::floor((x - offsetX_) / zoom_));
+}
+
+int Session::ScreenY(int y) const {
+  return static_cast<int>(std::floor((y - offsetY_) / zoom_));
+}
+
+bool Session::KeyHeld() {
+  const auto lock = Lock();
+  return machine_.Press.pressed;
+}
+
+// While the display is held after a key, every press and release waits for
+// the hold's end and then runs in its order.
+Update Session::PenDown(int x, int y) {
+  Input input = Input::Of(Input::Kind::PenDown);
+  input.x = x;
+  input.y = y;
+  return Handle(input);
+}
+
+Update Session::PenUp() {
+  return Handle(Input::Of(Input::Kind::PenUp));
+}
+
+Update Session::KeyDown(const PcKey& key, int keyId) {
+  Input input = Input::Of(Input::Kind::KeyDown);
+  input.key = key;
+  input.keyId = keyId;
+  return Handle(input);
+}
+
+Update Session::KeyUp(int keyId) {
+  Input input = Input::Of(Input::Kind::KeyUp);
+  input.keyId = keyId;
+  return Handle(input);
+}
+
+Update Session::KeyboardLost() {
+  return Release(PressSource::Keyboard);
+}
+
+Update Session::PressCell(KeyCellId cell, PressSource source) {
+  Input input = Input::Of(Input::Kind::PressCell);
+  input.cell = cell;
+  input.source = source;
+  return Handle(input);
+}
+
+Update Session::Release(PressSource source) {
+  Input input = Input::Of(Input::Kind::Release);
+  input.source = source;
+  return Handle(input);
+}
+
+Update Session::Handle(const Input& input) {
+  const auto lock = Lock();
+  if (machine_.Work.DisplayHeld) {
+    waiting_.push_back(input);
+    return {};
+  }
+  switch (input.kind) {
+    case Input::Kind::PenDown:
+      return DoPenDown(input.x, input.y);
+    case Input::Kind::PenUp:
+      return DoRelease(PressSource::Pen);
+    case Input::Kind::KeyDown:
+      return DoKeyDown(input.key, input.keyId);
+    case Input::Kind::KeyUp:
+      if (heldBy_ != PressSource::Keyboard || heldKeyId_ != input.keyId) return {};
+      return DoRelease(PressSource::Keyboard);
+    case Input::Kind::PressCell:
+      return DoPressCell(input.cell, input.source, 0);
+    case Input::Kind::Release:
+      return DoRelease(input.source);
+  }
+  return {};
+}
+
+Update Session::DoPenDown(int x, int y) {
+  MachineState& m = machine_;
+  if (m.Work.ScreenState != kCalculatorScreen) {
+    // The memory window and the keystrokes page act at the pen-down; the
+    // key table hears nothing.
+    m.Press.pressed = false;
+    heldBy_.reset();
+    WindowScreenTap(m, m.Work.LayoutType, screen_.scale, ScreenX(x), ScreenY(y));
+    return WholePaint();
+  }
+  const std::optional<KeyHit> hit =
+      HitTest(m.Work.LayoutType, screen_.scale, ScreenX(x), ScreenY(y));
+  if (!hit) return {};  // a miss draws and changes nothing
+  return DoPressCell(KeyCellId{hit->column, hit->row}, PressSource::Pen, 0);
+}
+
+Update Session::DoKeyDown(const PcKey& key, int keyId) {
+  MachineState& m = machine_;
+  if (m.Work.ScreenState != kCalculatorScreen) {
+    // No key acts on the window screens; Escape closes them.
+    if (key.name != "Escape" || key.ctrl) return {};
+    ShowCalculator(m);
+    heldBy_.reset();
+    return WholePaint();
+  }
+  const KeyAction action = ActionOf(key, m);
+  if (action.command) return RunCommand(*action.command);
+  if (!action.cell || !KeyGeometry(m.Work.LayoutType, *action.cell)) return {};
+  return DoPressCell(*action.cell, PressSource::Keyboard, keyId);
+}
+
+Update Session::DoPressCell(KeyCellId cell, PressSource source, int keyId) {
+  MachineState& m = machine_;
+  Update update;
+  // One key at a time: a key still held goes up (and acts) before the next
+  // goes down, so a fast typist's overlapping keys are all taken.
+  if (m.Press.pressed) update |= DoRelease(*heldBy_);
+  if (m.Work.DisplayHeld) {
+    Input input = Input::Of(Input::Kind::PressCell);
+    input.cell = cell;
+    input.source = source;
+    input.keyId = keyId;
+    waiting_.push_back(input);
+    return update;
+  }
+  if (m.Work.ScreenState != kCalculatorScreen) return update;
+  OnKeyPress(m, cell.column, cell.row);
+  if (!m.Press.pressed) return update;
+  heldBy_ = source;
+  heldKeyId_ = keyId;
+  if (canvas_) view_.DrawKeyPressed(*canvas_, cell);
+  update |= DrawScreen();
+  return update;
+}
+
+Update Session::DoRelease(PressSource source) {
+  MachineState& m = machine_;
+  if (heldBy_ != source) return {};
+  heldBy_.reset();
+  heldKeyId_ = 0;
+  const PressState press = m.Press;
+  const int screenBefore = m.Work.ScreenState;
+  OnKeyRelease(m);
+  if (m.Work.ScreenState != screenBefore) return WholePaint();
+  if (press.pressed && canvas_) view_.DrawKeyReleased(*canvas_, press.cell);
+  return DrawScreen();
+}
+
+Update Session::RunCommand(WindowCommand command) {
+  MachineState& m = machine_;
+  switch (command) {
+    case WindowCommand::Copy:
+      CopyToDesktop(m);
+      return DrawScreen();
+    case WindowCommand::Paste:
+      PasteFromDesktop(m);
+      return DrawScreen();
+    case WindowCommand::Help:
+      platform_.ShowHelp();
+      return {};
+    case WindowCommand::ZoomIn:
+      return Zoom(ZoomStepUp(zoom_));
+    case WindowCommand::ZoomOut:
+      return Zoom(ZoomStepDown(zoom_));
+    case WindowCommand::ZoomReset:
+      return Zoom(resetZoom_);
+    case WindowCommand::Turn:
+      if (base_.screenClass == ScreenClass::Square) return {};
+      return Update{false, FitDesktop(TurnedWindowSize())};
+  }
+  return {};
+}
+
+WindowSize Session::FitDesktop(WindowSize size) const {
+  if (!largestWindow_ || size.width <= 0 || size.height <= 0) return size;
+  const double shrink = std::min({1.0, static_cast<double>(largestWindow_->width) / size.width,
+                                  static_cast<double>(largestWindow_->height) / size.height});
+  return {static_cast<int>(size.width * shrink), static_cast<int>(size.height * shrink)};
+}
+
+Update Session::Zoom(double zoom) {
+  zoom = std::max(ClampZoom(zoom), SmallestReadableZoom(screen_.scale));
+  WindowSize size = WindowSizeAt(zoom);
+  if (largestWindow_ && (size.width > largestWindow_->width || size.height > largestWindow_->height)) {
+    // Zooming in stops at the desktop's size.
+    if (zoom > zoom_) return {};
+  }
+  return Update{false, size};
+}
+
+Update Session::Timer(TimerId id) {
+  return FireTimers([id](const TimerTick& tick) { tick(id); });
+}
+
+Update Session::FireTimers(const std::function<void(const TimerTick&)>& advance) {
+  const auto lock = Lock();
+  Update update;
+  advance([&](TimerId id) {
+    const bool held = machine_.Work.DisplayHeld;
+    OnTimer(machine_, id);
+    update |= DrawScreen();
+    if (held && !machine_.Work.DisplayHeld) update |= ReplayWaiting();
+  });
+  return update;
+}
+
+Update Session::ReplayWaiting() {
+  Update update;
+  while (!waiting_.empty() && !machine_.Work.DisplayHeld) {
+    const Input input = waiting_.front();
+    waiting_.erase(waiting_.begin());
+    switch (input.kind) {
+      case Input::Kind::PenDown:
+        update |= DoPenDown(input.x, input.y);
+        break;
+      case Input::Kind::PenUp:
+        update |= DoRelease(PressSource::Pen);
+        break;
+      case Input::Kind::KeyDown:
+        update |= DoKeyDown(input.key, input.keyId);
+        break;
+      case Input::Kind::KeyUp:
+        if (heldBy_ == PressSource::Keyboard && heldKeyId_ == input.keyId) {
+          update |= DoRelease(PressSource::Keyboard);
+        }
+        break;
+      case Input::Kind::PressCell:
+        update |= DoPressCell(input.cell, input.source, input.keyId);
+        break;
+      case Input::Kind::Release:
+        update |= DoRelease(input.source);
+        break;
+    }
+  }
+  return update;
+}
+
+Update Session::Help() {
+  platform_.ShowHelp();
+  return {};
+}
+
+Update Session::Poll() {
+  const auto lock = Lock();
+  Update update;
+  if (platform_.TakeRebuildRequest()) {
+    // The rotation key or a reset chose another layout, or the brightness
+    // changed.
+    const int layout = machine_.Work.LayoutType;
+    if (layout != view_.Layout()) {
+      ShowLayout(layout);
+    } else {
+      RelayoutFace();
+    }
+    update |= WholePaint();
+  }
+  if (platform_.TakeRedrawRequest()) update |= DrawScreen();
+  return update;
+}
+
+Update Session::Paint() {
+  const auto lock = Lock();
+  return WholePaint();
+}
+
+void Session::PaintInto(Canvas& c) {
+  const auto lock = Lock();
+  view_.Relayout(c, machine_);
+  view_.Paint(c, machine_);
+  if (machine_.Press.pressed && machine_.Work.ScreenState == kCalculatorScreen) {
+    view_.DrawKeyPressed(c, machine_.Press.cell);
+  }
+}
+
+Update Session::DrawScreen() {
+  if (!canvas_) return {};
+  view_.DrawScreen(*canvas_, machine_);
+  return kRepaint;
+}
+
+Update Session::WholePaint() {
+  if (!canvas_) return {};
+  view_.Paint(*canvas_, machine_);
+  if (machine_.Press.pressed && machine_.Work.ScreenState == kCalculatorScreen) {
+    view_.DrawKeyPressed(*canvas_, machine_.Press.cell);
+  }
+  return kRepaint;
+}
+
+}  // namespace quillix

@@ -1,0 +1,215 @@
+#pragma once
+
+// One running calculator, whichever shell shows it: the machine, the shell's
+// platform, the emulated screen and its layout, the face view and the state
+// file. It starts (defaults, load, layout), takes the input of the shell
+// (pen down and up at window pixels, PC keys down and up, timer ticks, a
+// resize, help, close), routes it to the key table and draws what changed
+// into the canvas the shell gave it. It knows no toolkit: batch mode, the
+// desktop window and the browser translate their events into these verbs.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/state.h"
+#include "core/statefile.h"
+#include "shell/face/canvas.h"
+#include "shell/face/face_view.h"
+#include "shell/face/screen.h"
+#include "shell/keyboard_map.h"
+#include "shell/shell_platform.h"
+
+namespace quillix {
+
+struct WindowSize {
+  int width = 0;
+  int height = 0;
+  bool operator==(const WindowSize&) const = default;
+};
+
+// What a verb asks of the shell afterwards.
+struct Update {
+  bool repaint = false;  // the canvas holds new pixels: show them
+  std::optional<WindowSize> resize;  // the window should take this size
+
+  Update& operator|=(const Update& other) {
+    repaint = repaint || other.repaint;
+    if (other.resize) resize = other.resize;
+    return *this;
+  }
+};
+
+// Where a held key came from: the pen and a PC key release only their own
+// press.
+enum class PressSource { Pen, Keyboard };
+
+// Makes the canvas the face is drawn into, for a face of that many screen
+// pixels shown at a zoom.
+using CanvasFactory =
+    std::function<std::unique_ptr<Canvas>(int faceWidth, int faceHeight, double zoom)>;
+
+class Session {
+ public:
+  // `screen` is the handheld's screen class and scale in its portrait (or
+  // square) shape; the window's shape turns it.
+  Session(ShellPlatform& platform, Screen screen, UserSkin skin = {});
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Defaults, then the state file when there is one (and it can be used).
+  // `layout` forces a layout for this run; otherwise the screen and the
+  // state file's LayoutIndex choose.
+  StartUpReport Start(const std::optional<std::filesystem::path>& stateFile,
+                      std::optional<int> layout = std::nullopt);
+  // No state file: the defaults and the chosen layout.
+  void StartWithoutFile(std::optional<int> layout = std::nullopt);
+  // Stops a run and waits for the worker, so that nothing changes after.
+  void Stop();
+  // Writes the state file the session started from; true when there is
+  // none to write.
+  bool Save(std::string& error);
+  bool HasStateFile() const { return stateFile_.has_value(); }
+  const std::optional<std::filesystem::path>& StateFile() const { return stateFile_; }
+
+  // The window the face is shown in. Without a canvas factory nothing is
+  // drawn (batch mode draws only for a screenshot).
+  void SetCanvasFactory(CanvasFactory factory) { canvasFactory_ = std::move(factory); }
+  // The window's client area changed: its shape picks the face (wider than
+  // tall: landscape; otherwise the portrait layout last chosen; a square
+  // screen always the square layout), the face is fitted and centred.
+  Update Resize(int width, int height);
+  // Shows the face of a window of that shape before there is a window:
+  // the first size of the window follows from it.
+  void ShowShape(bool landscape);
+  // The largest zoom in half steps at which the current face fits the
+  // area; never below the smallest zoom its labels can be read at.
+  double ZoomThatFits(WindowSize area) const;
+  // The window size that shows the current face at `zoom`.
+  WindowSize WindowSizeAt(double zoom) const;
+  // The size of the window turned a quarter: width and height swapped (the
+  // turn itself then shrinks it to the desktop).
+  WindowSize TurnedWindowSize() const { return {window_.height, window_.width}; }
+  // The largest window the zoom keys may ask for (the desktop's usable
+  // area); none: only the zoom bounds.
+  void SetLargestWindow(std::optional<WindowSize> size) { largestWindow_ = size; }
+  // The zoom Ctrl+0 goes back to: the one the window started with.
+  void SetResetZoom(double zoom) { resetZoom_ = zoom; }
+
+  // Input, in window pixels and PC keys. `keyId` tells physical keys apart,
+  // so that the key-up of a key released early does not release another.
+  Update PenDown(int x, int y);
+  Update PenUp();
+  Update KeyDown(const PcKey& key, int keyId);
+  Update KeyUp(int keyId);
+  // The window lost the keyboard: a key held from it goes up.
+  Update KeyboardLost();
+  Update Timer(TimerId id);
+  // Lets a clock of the shell's fire timers with the machine locked
+  // throughout: `advance` calls its argument for each timer that falls due.
+  using TimerTick = std::function<void(TimerId)>;
+  Update FireTimers(const std::function<void(const TimerTick&)>& advance);
+  Update Help();
+  // A face key pressed and released as the pen would (batch tokens).
+  Update PressCell(KeyCellId cell, PressSource source = PressSource::Pen);
+  Update Release(PressSource source);
+  // Requests the engine left from the worker or a key: redraw, rebuild.
+  Update Poll();
+  bool ExitRequested() const { return platform_.ExitRequested(); }
+
+  // Paints the whole window into the session's canvas.
+  Update Paint();
+  // Paints everything the window shows into another canvas (a
+  // screenshot), the key held down included.
+  void PaintInto(Canvas& c);
+
+  MachineState& Machine() { return machine_; }
+  const MachineState& Machine() const { return machine_; }
+  // The worker shares the machine: every touch from outside holds its lock.
+  std::unique_lock<std::mutex> Lock();
+  const Screen& ScreenOf() const { return screen_; }
+  // Another handheld screen for the face; the layout stays as it is.
+  void SetScreen(const Screen& screen);
+  // The size in screen pixels of the face of the current layout.
+  WindowSize FacePixels() const;
+  int Layout() const { return machine_.Work.LayoutType; }
+  // The portrait layout shown whenever the window is taller than wide.
+  int PortraitLayout() const { return portraitLayout_; }
+  double Zoom() const { return zoom_; }
+  Canvas* CanvasOf() { return canvas_.get(); }
+  // A press not yet released.
+  bool KeyHeld();
+  // A key released during the display hold waits for its end.
+  bool InputWaiting() const { return !waiting_.empty(); }
+
+  // The screen in the shape of the layout: landscape for layout 1.
+  static Screen ScreenInShape(const Screen& base, int layout);
+  // The layout a window of that shape shows.
+  int LayoutForShape(int width, int height) const;
+
+ private:
+  struct Input {
+    enum class Kind { PenDown, PenUp, KeyDown, KeyUp, PressCell, Release };
+    static Input Of(Kind k) {
+      Input input;
+      input.kind = k;
+      return input;
+    }
+    Kind kind = Kind::PenUp;
+    int x = 0;
+    int y = 0;
+    PcKey key;
+    int keyId = 0;
+    KeyCellId cell;
+    PressSource source = PressSource::Pen;
+  };
+
+  Update Handle(const Input& input);
+  Update DoPenDown(int x, int y);
+  Update DoKeyDown(const PcKey& key, int keyId);
+  Update DoPressCell(KeyCellId cell, PressSource source, int keyId);
+  Update DoRelease(PressSource source);
+  Update RunCommand(WindowCommand command);
+  Update Zoom(double zoom);
+  // The size shrunk, keeping its shape, until it fits the desktop.
+  WindowSize FitDesktop(WindowSize size) const;
+  // Replays the input that waited for the display hold.
+  Update ReplayWaiting();
+
+  // The shape of the window or the rotation key changed the layout.
+  void ShowLayout(int layout);
+  void FitCanvas();
+  void RelayoutFace();
+  Update DrawScreen();
+  Update WholePaint();
+  // A window point in screen pixels.
+  int ScreenX(int x) const;
+  int ScreenY(int y) const;
+
+  ShellPlatform& platform_;
+  Screen base_;
+  Screen screen_;
+  MachineState machine_;
+  FaceView view_;
+  std::optional<std::filesystem::path> stateFile_;
+  CanvasFactory canvasFactory_;
+  std::unique_ptr<Canvas> canvas_;
+  WindowSize window_;
+  std::optional<WindowSize> largestWindow_;
+  double zoom_ = 1.0;
+  double resetZoom_ = 1.0;
+  int offsetX_ = 0;
+  int offsetY_ = 0;
+  int portraitLayout_ = 0;
+  std::optional<PressSource> heldBy_;
+  int heldKeyId_ = 0;
+  std::vector<Input> waiting_;
+  bool stopped_ = false;
+};
+
+}  // namespace quillix

@@ -1,0 +1,326 @@
+// The session that every shell drives: pen and key events in window pixels,
+// timer ticks and resizes, checked against the machine and a recording
+// canvas.
+#include "shell/session.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+#include "core/keytable.h"
+#include "core/messages.h"
+#include "core/screens.h"
+#include "core/state_lock.h"
+#include "shell/batch/headless_platform.h"
+#include "shell/batch/report.h"
+#include "shell/face/hit_test.h"
+#include "shell/face/recording_canvas.h"
+#include "shell/face/zoom.h"
+
+namespace quillix {
+namespace {
+
+constexpr KeyCellId kSqrtCell{9, 0};
+constexpr KeyCellId kRunStopCell{9, 2};
+constexpr KeyCellId kGsbCell{8, 2};
+constexpr KeyCellId kSstCell{9, 1};
+
+class SessionTest : public ::testing::Test {
+ protected:
+  explicit SessionTest(Screen screen = kDefaultScreen) : session(platform, screen) {
+    session.SetCanvasFactory([this](int, int, double zoom) {
+      auto made = std::make_unique<RecordingCanvas>(zoom);
+      canvas = made.get();
+      return made;
+    });
+    session.StartWithoutFile();
+  }
+
+  MachineState& M() { return session.Machine(); }
+  std::string Display() { return DisplayLine(M()); }
+
+  // The window pixel at the middle of a key of the current face.
+  Point Middle(KeyCellId cell) {
+    const std::optional<KeyPlace> place = KeyGeometry(session.Layout(), cell);
+    EXPECT_TRUE(place) << cell.column << "," << cell.row;
+    if (!place) return {};
+    const Rect r = place->rect.Scaled(session.ScreenOf().scale);
+    const WindowSize face = session.WindowSizeAt(session.Zoom());
+    const double zoom = session.Zoom();
+    const int offsetX = (window.width - face.width) / 2;
+    const int offsetY = (window.height - face.height) / 2;
+    return {offsetX + static_cast<int>((r.x + r.w / 2.0) * zoom),
+            offsetY + static_cast<int>((r.y + r.h / 2.0) * zoom)};
+  }
+  Update Resize(int width, int height) {
+    window = {width, height};
+    return session.Resize(width, height);
+  }
+  void Tap(KeyCellId cell) {
+    const Point p = Middle(cell);
+    session.PenDown(p.x, p.y);
+    session.PenUp();
+  }
+  void Tap(int digit) { Tap(DigitCell(digit)); }
+  void Type(const char* name, int keyId) { session.KeyDown(PcKey{name}, keyId); }
+  // Lets virtual time pass with the machine locked, as batch mode does.
+  void Wait(int milliseconds) {
+    session.FireTimers(
+        [&](const Session::TimerTick& tick) { platform.Advance(milliseconds, tick); });
+  }
+  void WaitForRun() {
+    for (int i = 0; i < 1000; ++i) {
+      {
+        const auto lock = session.Lock();
+        if (!M().Work.WorkerActive) return;
+      }
+      WaitForWorkerEnd(M());
+    }
+  }
+  // Program mode (g P/R), LBL A (f SST √x), the steps, RTN (g GSB), run
+  // mode again.
+  void KeyProgram(std::initializer_list<KeyCellId> steps) {
+    for (KeyCellId key : {kGCell, kRunStopCell, kFCell, kSstCell, kSqrtCell}) Tap(key);
+    for (KeyCellId key : steps) Tap(key);
+    for (KeyCellId key : {kGCell, kGsbCell, kGCell, kRunStopCell}) Tap(key);
+  }
+  void RunA() {
+    Tap(kGsbCell);
+    Tap(kSqrtCell);
+  }
+
+  HeadlessPlatform platform;
+  Session session;
+  RecordingCanvas* canvas = nullptr;
+  WindowSize window;
+};
+
+TEST_F(SessionTest, TappedKeysCompute) {
+  Resize(480, 588);
+  Tap(2);
+  Tap(kEnterCell);
+  Tap(3);
+  Tap(kAddCell);
+  EXPECT_EQ(Display(), "5.0000");
+}
+
+TEST_F(SessionTest, AMissDrawsAndChangesNothingAndItsPenUpDoesNothing) {
+  Resize(480, 588);
+  Tap(4);
+  canvas->Clear();
+  const Update down = session.PenDown(1, 1);  // the face's edge, no key
+  EXPECT_FALSE(down.repaint);
+  EXPECT_TRUE(canvas->calls.empty());
+  const Update up = session.PenUp();
+  EXPECT_FALSE(up.repaint);
+  EXPECT_TRUE(canvas->calls.empty());
+  EXPECT_EQ(Display(), "4");
+}
+
+TEST_F(SessionTest, ThePressedKeyActsWhereverThePenIsLifted) {
+  Resize(480, 588);
+  Tap(9);
+  const Point p = Middle(kSqrtCell);
+  session.PenDown(p.x, p.y);
+  // The pen moves off the key (the shells send no position with the lift).
+  session.PenUp();
+  EXPECT_EQ(Display(), "3.0000");
+}
+
+TEST_F(SessionTest, AShownMessageSwallowsTheNextKey) {
+  Resize(480, 588);
+  Tap(0);
+  Tap(kDivideCell);  // 0 / 0: "ERROR 0"
+  ASSERT_EQ(M().Mode.EntryState, kMessageShown);
+  Tap(9);
+  EXPECT_NE(M().Mode.EntryState, kMessageShown);
+  EXPECT_EQ(M().X.re, 0.0);  // the 9 was not keyed
+  Tap(9);
+  EXPECT_EQ(Display(), "9");
+}
+
+TEST_F(SessionTest, InProgramModeNoKeyDownHandlerRuns) {
+  Resize(480, 588);
+  Tap(kGCell);
+  Tap(kRunStopCell);  // program mode
+  ASSERT_TRUE(M().Work.ProgramMode);
+  Tap(kFCell);
+  const Point p = Middle(kSqrtCell);
+  session.PenDown(p.x, p.y);  // in run mode f, then held √x previews; here nothing
+  EXPECT_FALSE(platform.TimerRunning(TimerId::Hold));
+  session.PenUp();
+}
+
+TEST_F(SessionTest, TheBlinkStartsWithRunning) {
+  Resize(480, 588);
+  session.Timer(TimerId::Run);
+  EXPECT_EQ(M().Display.Text, MessageText(kMessageRunning));
+  session.Timer(TimerId::Run);
+  EXPECT_EQ(M().Display.Text, MessageText(kMessageBlank));
+}
+
+TEST_F(SessionTest, ATapDuringAPauseCancelsItAndTheKeyDoesNotAct) {
+  Resize(480, 588);
+  KeyProgram({kFCell, kRunStopCell, DigitCell(7)});  // PSE, 7
+  RunA();  // runs to the PSE
+  WaitForRun();
+  {
+    const auto lock = session.Lock();
+    ASSERT_TRUE(M().Work.PausePending);
+  }
+  Tap(5);
+  WaitForRun();
+  Wait(3000);
+  const auto lock = session.Lock();
+  EXPECT_FALSE(M().Work.PausePending);
+  EXPECT_FALSE(M().Work.ProgramRunning);
+  EXPECT_NE(M().X.re, 5.0);  // the key was not keyed
+  EXPECT_NE(M().X.re, 7.0);  // the run did not go on
+}
+
+TEST_F(SessionTest, ATapStopsARunWithoutActing) {
+  Resize(480, 588);
+  KeyProgram({KeyCellId{8, 1}, kSqrtCell});  // GTO A: runs until stopped
+  RunA();
+  Tap(4);  // stops the run; 4 is not keyed
+  WaitForRun();
+  const auto lock = session.Lock();
+  EXPECT_FALSE(M().Work.ProgramRunning);
+  EXPECT_FALSE(M().Work.WorkerActive);
+  EXPECT_NE(M().X.re, 4.0);
+}
+
+TEST_F(SessionTest, OverlappingPcKeysAreAllTaken) {
+  Resize(480, 588);
+  // A fast typist: each key goes down before the one before is up.
+  Type("1", 30);
+  Type("2", 31);
+  session.KeyUp(30);  // already released by the 2
+  Type("3", 32);
+  session.KeyUp(31);
+  Type("4", 33);
+  session.KeyUp(32);
+  session.KeyUp(33);
+  EXPECT_EQ(Display(), "1,234");
+  EXPECT_FALSE(session.KeyHeld());
+}
+
+TEST_F(SessionTest, APenPressAndAPcKeyReleaseOnlyTheirOwn) {
+  Resize(480, 588);
+  const Point p = Middle(DigitCell(6));
+  session.PenDown(p.x, p.y);
+  session.KeyUp(40);  // some key that was never pressed
+  EXPECT_TRUE(session.KeyHeld());
+  session.PenUp();
+  EXPECT_EQ(Display(), "6");
+}
+
+TEST_F(SessionTest, TapsDuringTheDisplayHoldActAfterItInOrder) {
+  Resize(480, 588);
+  Tap(2);
+  Tap(kEnterCell);
+  Tap(3);
+  Tap(kFCell);
+  const Point back = Middle(kBackArrowCell);
+  session.PenDown(back.x, back.y);  // f ← held shows the mantissa
+  session.PenUp();                  // the display holds it for a second
+  ASSERT_TRUE(M().Work.DisplayHeld);
+  Tap(kAddCell);
+  Tap(4);
+  EXPECT_EQ(M().X.re, 3.0);  // nothing acted yet
+  Wait(1000);
+  EXPECT_FALSE(M().Work.DisplayHeld);
+  EXPECT_EQ(Display(), "4");
+  EXPECT_EQ(M().Y.re, 5.0);
+}
+
+TEST_F(SessionTest, TheWindowsShapePicksTheFaceAndTurningBackRestoresThePortraitChoice) {
+  Resize(480, 588);
+  ASSERT_EQ(session.Layout(), kLayoutPortrait);
+  // The portrait layout last chosen, as the state file brings it.
+  {
+    const auto lock = session.Lock();
+    M().Mode.LayoutIndex = kLayoutTurned;
+  }
+  session.StartWithoutFile();
+  Resize(480, 588);
+  EXPECT_EQ(session.Layout(), kLayoutTurned);
+  Resize(640, 428);
+  EXPECT_EQ(session.Layout(), kLayoutLandscape);
+  EXPECT_EQ(session.ScreenOf(), *DetectScreen(640, 480));
+  Tap(7);
+  EXPECT_EQ(Display(), "7");  // the landscape face's keys work
+  Resize(480, 588);
+  EXPECT_EQ(session.Layout(), kLayoutTurned);
+  EXPECT_EQ(session.ScreenOf(), kDefaultScreen);
+}
+
+TEST_F(SessionTest, AResizeEndsTheNumberBeingKeyed) {
+  Resize(480, 588);
+  Tap(1);
+  Tap(2);
+  Resize(600, 700);
+  Tap(3);
+  EXPECT_EQ(M().Y.re, 12.0);
+  EXPECT_EQ(Display(), "3");
+}
+
+TEST_F(SessionTest, TheZoomKeysStayWithinTheBoundsAndTheDesktop) {
+  Resize(480, 588);  // zoom 1
+  session.SetLargestWindow(WindowSize{900, 1100});
+  Update in = session.KeyDown(PcKey{"=", true}, 1);
+  ASSERT_TRUE(in.resize);
+  EXPECT_EQ(*in.resize, (WindowSize{720, 882}));  // 1.5
+  Resize(720, 882);
+  in = session.KeyDown(PcKey{"=", true}, 1);
+  EXPECT_FALSE(in.resize);  // 2 would pass the desktop
+  Resize(240, 294);         // zoom 0.5, the smallest readable on this screen
+  const Update out = session.KeyDown(PcKey{"-", true}, 2);
+  ASSERT_TRUE(out.resize);
+  EXPECT_EQ(*out.resize, (WindowSize{240, 294}));
+}
+
+TEST_F(SessionTest, CtrlRTurnsTheWindowWithinTheDesktop) {
+  Resize(480, 588);
+  Update turn = session.KeyDown(PcKey{"r", true}, 1);
+  ASSERT_TRUE(turn.resize);
+  EXPECT_EQ(*turn.resize, (WindowSize{588, 480}));
+  Resize(588, 480);
+  EXPECT_EQ(session.Layout(), kLayoutLandscape);
+  session.SetLargestWindow(WindowSize{800, 400});
+  turn = session.KeyDown(PcKey{"r", true}, 2);
+  ASSERT_TRUE(turn.resize);
+  EXPECT_EQ(*turn.resize, (WindowSize{400 * 480 / 588, 400}));
+}
+
+TEST_F(SessionTest, TheKeyboardReachesMemAndPhiAndEscapeClosesTheScreens) {
+  Resize(480, 588);
+  Tap(0);
+  Type("n", 1);  // Φ(0) = 0.5
+  session.KeyUp(1);
+  EXPECT_EQ(Display(), "0.5000");
+  Type("k", 2);
+  session.KeyUp(2);
+  EXPECT_EQ(M().Work.ScreenState, kMemoryScreen);
+  Type("5", 3);  // no key acts on the memory window
+  session.KeyUp(3);
+  EXPECT_EQ(Display(), "0.5000");
+  Type("Escape", 4);
+  EXPECT_EQ(M().Work.ScreenState, kCalculatorScreen);
+}
+
+class SquareSessionTest : public SessionTest {
+ protected:
+  SquareSessionTest() : SessionTest(*DetectScreen(240, 240)) {}
+};
+
+TEST_F(SquareSessionTest, EverySizeGivesTheSquareLayout) {
+  for (const WindowSize size : {WindowSize{240, 240}, WindowSize{800, 300}, WindowSize{300, 800}}) {
+    Resize(size.width, size.height);
+    EXPECT_EQ(session.Layout(), kLayoutSquare);
+  }
+  EXPECT_FALSE(session.KeyDown(PcKey{"r", true}, 1).resize);  // nothing to turn
+}
+
+}  // namespace
+}  // namespace quillix
