@@ -6,6 +6,8 @@
 #include "keys/dispatch.h"
 #include "core/keytable.h"
 #include "shell/batch/batch_mode.h"
+#include "shell/batch/headless_platform.h"
+#include "shell/session.h"
 #include "shell/face/face_view.h"
 #include "shell/software/font_files.h"
 #include "shell/software/software_canvas.h"
@@ -57,6 +59,31 @@ void BM_RepaintAfterAKey(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RepaintAfterAKey);
+
+// A tap as the window delivers it: pen-down and pen-up at a key's middle in
+// window pixels, routed by the session, pressed image, release and display
+// drawn into the window's canvas (480x588 at zoom 1).
+void BM_TapThroughTheSession(benchmark::State& state) {
+  HeadlessPlatform platform;
+  Session session(platform, kDefaultScreen);
+  const std::optional<FaceFontFiles> fonts = FindFaceFontFiles();
+  session.SetCanvasFactory([&](int width, int height, double zoom) {
+    return std::make_unique<SoftwareCanvas>(width, height, zoom, *fonts);
+  });
+  session.StartWithoutFile();
+  session.Resize(480, 588);
+  const Rect key = KeyGeometry(kLayoutPortrait, DigitCell(7))->rect.Scaled(2);
+  const int x = key.x + key.w / 2;
+  const int y = key.y + key.h / 2;
+  for (auto _ : state) {
+    Update update = session.PenDown(x, y);
+    update |= session.PenUp();
+    benchmark::DoNotOptimize(update.repaint);
+    if (state.iterations() % 8 == 0) session.PressCell(kBackArrowCell);  // keep the entry short
+    session.Release(PressSource::Pen);
+  }
+}
+BENCHMARK(BM_TapThroughTheSession);
 
 }  // namespace
 }  // namespace quillix

@@ -324,3 +324,26 @@ TEST_F(SquareSessionTest, EverySizeGivesTheSquareLayout) {
 
 }  // namespace
 }  // namespace quillix
+
+namespace quillix {
+namespace {
+
+TEST_F(SessionTest, AScreenshotShowsTheKeyHeldDown) {
+  const int pressedImage = KeyGeometry(kLayoutPortrait, DigitCell(5))->pictureId;
+  const auto drawsPressedFive = [&](const RecordingCanvas& c) {
+    for (const CanvasCall& call : c.OnScreen(CanvasCall::Kind::Picture)) {
+      if (call.pictureId == pressedImage) return true;
+    }
+    return false;
+  };
+  RecordingCanvas before;
+  session.PaintInto(before);
+  EXPECT_FALSE(drawsPressedFive(before));
+  session.PressCell(DigitCell(5));
+  RecordingCanvas held;
+  session.PaintInto(held);
+  EXPECT_TRUE(drawsPressedFive(held));
+}
+
+}  // namespace
+}  // namespace quillix

@@ -106,7 +106,12 @@ SdlSystem::~SdlSystem() {
 }
 
 int SdlSystem::Start() {
-  if (!HasGpu()) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  if (!HasGpu()) {
+    // Both the renderer and the window's own framebuffer, which SDL would
+    // otherwise present through OpenGL.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) return NoDisplay();
   started_ = true;
   SaveOnHangUp();
