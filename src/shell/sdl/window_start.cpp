@@ -60,8 +60,9 @@ int NoDisplay() {
     std::cerr << "quillix: no display to open the calculator window on (DISPLAY and "
                  "WAYLAND_DISPLAY are unset); quillix --keys runs without one\n";
   } else {
-    std::cerr << "quillix: cannot reach the display (" << names << "): " << SDL_GetError()
-              << "; quillix --keys runs without one\n";
+    // SDL's own reason names its internals, not the display.
+    std::cerr << "quillix: cannot reach the display (" << names
+              << "); quillix --keys runs without one\n";
   }
   return kNoWindowSystem;
 }

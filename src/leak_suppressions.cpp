@@ -1,0 +1,7 @@
+// Allocations that LeakSanitizer must not count as leaks: the desktop's
+// message bus library, which SDL loads, keeps a buffer for the life of the
+// process. Read only by sanitizer builds; elsewhere nothing calls it.
+
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}
