@@ -7,8 +7,9 @@ set -eu
 # glyphs it lacks.
 # clang and its runtime libraries (libFuzzer, the sanitizers) build the fuzz
 # targets.
-# Xvfb, xdotool and ImageMagick's import drive the real window in the tests.
-PACKAGES="cmake g++ make pkg-config libgtest-dev libbenchmark-dev libsdl2-dev libfreetype-dev libpng-dev fonts-dejavu-core fonts-wine clang libclang-rt-14-dev xvfb xdotool imagemagick"
+# Xvfb, xdotool and ImageMagick's import drive the real window in the tests;
+# ccache lets the test command's several build trees share their objects.
+PACKAGES="cmake g++ make pkg-config libgtest-dev libbenchmark-dev libsdl2-dev libfreetype-dev libpng-dev fonts-dejavu-core fonts-wine clang libclang-rt-14-dev xvfb xdotool imagemagick ccache"
 
 missing=""
 for p in $PACKAGES; do

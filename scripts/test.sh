@@ -7,6 +7,12 @@ cd "$(dirname "$0")/.."
 
 JOBS=$(nproc 2>/dev/null || echo 2)
 
+# ccache, where it is installed, serves every build tree of every clone: paths
+# are hashed relative to the checkout.
+if command -v ccache >/dev/null 2>&1; then
+  export CMAKE_CXX_COMPILER_LAUNCHER=ccache CCACHE_BASEDIR="$(pwd)" CCACHE_NOHASHDIR=true
+fi
+
 # Every include points down the layers before anything is built.
 ./scripts/check_layers.sh
 
