@@ -162,7 +162,7 @@ TEST_F(SessionTest, TheBlinkStartsWithRunning) {
 TEST_F(SessionTest, ATapDuringAPauseCancelsItAndTheKeyDoesNotAct) {
   Resize(480, 588);
   KeyProgram({kFCell, kRunStopCell, DigitCell(7)});  // PSE, 7
-  RunA();  // runs to the PSE
+  RunA();                                            // runs to the PSE
   WaitForRun();
   {
     const auto lock = session.Lock();

@@ -59,7 +59,8 @@ StartUpReport Session::Start(const std::optional<std::filesystem::path>& stateFi
 
 void Session::StartWithoutFile(std::optional<int> layout) {
   const auto lock = Lock();
-  const int remembered = LayoutFor(ScreenInShape(base_, kLayoutPortrait), machine_.Mode.LayoutIndex);
+  const int remembered =
+      LayoutFor(ScreenInShape(base_, kLayoutPortrait), machine_.Mode.LayoutIndex);
   portraitLayout_ = layout && IsPortraitLayout(*layout) ? *layout : remembered;
   const int shown = layout ? *layout : LayoutFor(base_, machine_.Mode.LayoutIndex);
   ShowLayout(shown);
@@ -363,7 +364,8 @@ WindowSize Session::FitDesktop(WindowSize size) const {
 Update Session::Zoom(double zoom) {
   zoom = std::max(ClampZoom(zoom), SmallestReadableZoom(screen_.scale));
   WindowSize size = WindowSizeAt(zoom);
-  if (largestWindow_ && (size.width > largestWindow_->width || size.height > largestWindow_->height)) {
+  if (largestWindow_ &&
+      (size.width > largestWindow_->width || size.height > largestWindow_->height)) {
     // Zooming in stops at the desktop's size.
     if (zoom > zoom_) return {};
   }

@@ -34,7 +34,7 @@ struct WindowSize {
 
 // What a verb asks of the shell afterwards.
 struct Update {
-  bool repaint = false;  // the canvas holds new pixels: show them
+  bool repaint = false;              // the canvas holds new pixels: show them
   std::optional<WindowSize> resize;  // the window should take this size
 
   Update& operator|=(const Update& other) {

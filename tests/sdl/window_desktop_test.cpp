@@ -54,8 +54,8 @@ class DesktopTest : public ::testing::Test {
     if (server_ == 0) {
       const std::string screen =
           std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
-      ::execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
-               "tcp", static_cast<char*>(nullptr));
+      ::execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
       ::_exit(127);
     }
     const std::string socket = "/tmp/.X11-unix/X" + display_.substr(1);
@@ -161,7 +161,7 @@ TEST_F(DesktopTest, TheFaceFitsClicksTapTurnsAndIsRememberedAcrossStarts) {
   const std::filesystem::path drawn = home_.Path() / "drawn.png";
   X("import -window " + id_ + " " + shown.string());
   Shell(std::string(QUILLIX_BINARY) + " --layout 1 --keys '2 ENTER 3 +' --screenshot " +
-      drawn.string());
+        drawn.string());
   std::string error;
   const std::optional<Picture> a = ReadPng(shown.string(), 0, error);
   const std::optional<Picture> b = ReadPng(drawn.string(), 0, error);

@@ -90,13 +90,16 @@ TEST_F(WindowModuleTest, TapsComputeAndTheCloseSaves) {
 }
 
 TEST_F(WindowModuleTest, OverlappingKeysAreAllTyped) {
-  std::vector<SDL_Event> events = {
-      Key(SDL_KEYDOWN, SDLK_1, SDL_SCANCODE_1), Key(SDL_KEYDOWN, SDLK_2, SDL_SCANCODE_2),
-      Key(SDL_KEYUP, SDLK_1, SDL_SCANCODE_1),   Key(SDL_KEYDOWN, SDLK_3, SDL_SCANCODE_3),
-      Key(SDL_KEYUP, SDLK_2, SDL_SCANCODE_2),   Key(SDL_KEYDOWN, SDLK_4, SDL_SCANCODE_4),
-      Key(SDL_KEYUP, SDLK_3, SDL_SCANCODE_3),   Key(SDL_KEYUP, SDLK_4, SDL_SCANCODE_4),
-      Key(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN),
-      Key(SDL_KEYUP, SDLK_RETURN, SDL_SCANCODE_RETURN)};
+  std::vector<SDL_Event> events = {Key(SDL_KEYDOWN, SDLK_1, SDL_SCANCODE_1),
+                                   Key(SDL_KEYDOWN, SDLK_2, SDL_SCANCODE_2),
+                                   Key(SDL_KEYUP, SDLK_1, SDL_SCANCODE_1),
+                                   Key(SDL_KEYDOWN, SDLK_3, SDL_SCANCODE_3),
+                                   Key(SDL_KEYUP, SDLK_2, SDL_SCANCODE_2),
+                                   Key(SDL_KEYDOWN, SDLK_4, SDL_SCANCODE_4),
+                                   Key(SDL_KEYUP, SDLK_3, SDL_SCANCODE_3),
+                                   Key(SDL_KEYUP, SDLK_4, SDL_SCANCODE_4),
+                                   Key(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN),
+                                   Key(SDL_KEYUP, SDLK_RETURN, SDL_SCANCODE_RETURN)};
   ASSERT_EQ(RunWith(events), 0);
   EXPECT_EQ(SavedDisplay(), "1,234.0000");
 }
@@ -114,8 +117,7 @@ TEST_F(WindowModuleTest, ALandscapeWindowShowsTheLandscapeFaceAndIsRemembered) {
   events.push_back(Button(SDL_MOUSEBUTTONUP, r.x + r.w / 2, r.y + r.h / 2));
   ASSERT_EQ(RunWith(events), 0);
   EXPECT_EQ(SavedDisplay(), "7.0000");
-  const WindowSettings settings =
-      LoadWindowSettings(home.Path() / "config" / "quillix" / "window");
+  const WindowSettings settings = LoadWindowSettings(home.Path() / "config" / "quillix" / "window");
   EXPECT_TRUE(settings.turned);
   EXPECT_EQ(settings.zoom, 1.0);
 }

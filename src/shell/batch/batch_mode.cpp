@@ -22,8 +22,8 @@
 #include "shell/face/information_screens.h"
 #include "shell/face/layout.h"
 #include "shell/software/screenshot.h"
-#include "shell/window_module.h"
 #include "shell/state_file_messages.h"
+#include "shell/window_module.h"
 
 namespace quillix {
 namespace {
@@ -108,7 +108,8 @@ void BatchSession::Wait(int milliseconds) {
 }
 
 void BatchSession::Advance(int milliseconds) {
-  session_.FireTimers([&](const Session::TimerTick& tick) { platform_.Advance(milliseconds, tick); });
+  session_.FireTimers(
+      [&](const Session::TimerTick& tick) { platform_.Advance(milliseconds, tick); });
 }
 
 void BatchSession::Run(const std::vector<BatchAction>& actions) {

@@ -197,7 +197,6 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& o, std::ostream& err) 
   return CheckScreenAndLayout(o, err);
 }
 
-
 std::optional<std::string> BatchOnlyOptionWithoutKeys(const CommandLine& o) {
   if (o.haveKeys) return std::nullopt;
   if (o.json) return "--json";

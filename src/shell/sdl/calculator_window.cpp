@@ -8,22 +8,18 @@
 #include <optional>
 #include <utility>
 
-#include "shell/app_icon.h"
-#include "shell/data_directory.h"
 #include "shell/sdl/keyboard_shortcuts.h"
 #include "shell/sdl/sdl_platform.h"
 #include "shell/sdl/window_start.h"
 #include "shell/session.h"
 #include "shell/software/software_canvas.h"
 #include "shell/state_file_messages.h"
-#include "shell/window_settings.h"
 
 namespace quillix {
 namespace {
 
 constexpr const char* kTitle = "Quillix";
 constexpr int kWindowNotCreated = 16;
-constexpr int kStateNotWritten = 4;
 
 struct SdlDeleter {
   void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
@@ -32,16 +28,6 @@ struct SdlDeleter {
 };
 template <typename T>
 using Owned = std::unique_ptr<T, SdlDeleter>;
-
-void SetIcon(SDL_Window* window) {
-  constexpr int kIconSize = 64;
-  std::vector<std::uint32_t> pixels = AppIconPixels(kIconSize);
-  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
-      pixels.data(), kIconSize, kIconSize, 32, kIconSize * 4, SDL_PIXELFORMAT_ARGB8888);
-  if (icon == nullptr) return;
-  SDL_SetWindowIcon(window, icon);
-  SDL_FreeSurface(icon);
-}
 
 // SDL's events turned into the session's verbs; the session's canvas shown.
 class CalculatorWindow {
@@ -151,29 +137,6 @@ class CalculatorWindow {
   SoftwareCanvas* canvas_ = nullptr;
   Owned<SDL_Texture> texture_;
 };
-
-// The calculator starts where it was left: the file of the command line, or
-// the data directory's; without either it keeps nothing.
-std::optional<std::filesystem::path> StateFileOf(const WindowOptions& options) {
-  if (options.stateFile) return options.stateFile;
-  std::string error;
-  std::optional<std::filesystem::path> file = StateFilePath(error);
-  if (!file) std::cerr << "quillix: " << error << "; nothing will be kept\n";
-  return file;
-}
-
-int SaveAtEnd(Session& session, SDL_Window* window, const std::optional<std::filesystem::path>& settingsFile) {
-  if (settingsFile) {
-    std::string error;
-    if (!SaveWindowSettings(*settingsFile, SettingsOf(session, window), error)) {
-      std::cerr << "quillix: the window's settings were not kept: " << error << "\n";
-    }
-  }
-  std::string error;
-  if (session.Save(error)) return 0;
-  ReportExitSaveFailure(session.StateFile()->string(), error, std::cerr);
-  return kStateNotWritten;
-}
 
 }  // namespace
 

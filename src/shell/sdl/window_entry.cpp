@@ -1,9 +1,9 @@
 // The entry of the window's module (see shell/window_module.h).
 
-#include "shell/sdl/calculator_window.h"
-
 #include <exception>
 #include <iostream>
+
+#include "shell/sdl/calculator_window.h"
 
 // Nothing may escape into the loader: a font that cannot be read, or memory
 // that runs out, ends the window with a message and status 1.

@@ -7,8 +7,11 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "shell/app_icon.h"
 #include "shell/data_directory.h"
+#include "shell/state_file_messages.h"
 
 namespace quillix {
 namespace {
@@ -99,6 +102,8 @@ WindowSize UsableArea() {
   if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) return {};
   return {bounds.w, bounds.h - kTitleBarAllowance};
 }
+
+constexpr int kStateNotWritten = 4;
 
 }  // namespace
 
@@ -197,6 +202,40 @@ SDL_Renderer* CreateRenderer(SDL_Window* window) {
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
   if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   return renderer;
+}
+
+void SetIcon(SDL_Window* window) {
+  constexpr int kIconSize = 64;
+  std::vector<std::uint32_t> pixels = AppIconPixels(kIconSize);
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kIconSize, kIconSize, 32,
+                                                         kIconSize * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (icon == nullptr) return;
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
+// The calculator starts where it was left: the file of the command line, or
+// the data directory's; without either it keeps nothing.
+std::optional<std::filesystem::path> StateFileOf(const WindowOptions& options) {
+  if (options.stateFile) return options.stateFile;
+  std::string error;
+  std::optional<std::filesystem::path> file = StateFilePath(error);
+  if (!file) std::cerr << "quillix: " << error << "; nothing will be kept\n";
+  return file;
+}
+
+int SaveAtEnd(Session& session, SDL_Window* window,
+              const std::optional<std::filesystem::path>& settingsFile) {
+  if (settingsFile) {
+    std::string error;
+    if (!SaveWindowSettings(*settingsFile, SettingsOf(session, window), error)) {
+      std::cerr << "quillix: the window's settings were not kept: " << error << "\n";
+    }
+  }
+  std::string error;
+  if (session.Save(error)) return 0;
+  ReportExitSaveFailure(session.StateFile()->string(), error, std::cerr);
+  return kStateNotWritten;
 }
 
 }  // namespace quillix

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -61,6 +62,17 @@ WindowStart PlanWindow(Session& session, const WindowOptions& options,
                        const WindowSettings& settings);
 // What the next start restores.
 WindowSettings SettingsOf(const Session& session, SDL_Window* window);
+
+// Our icon on the window.
+void SetIcon(SDL_Window* window);
+
+// The state file the window starts from: the command line's, else the data
+// directory's; nothing (said on stderr) when there is none.
+std::optional<std::filesystem::path> StateFileOf(const WindowOptions& options);
+// The window's settings and the state file at the end; the exit status: 0,
+// or 4 when the state file could not be written.
+int SaveAtEnd(Session& session, SDL_Window* window,
+              const std::optional<std::filesystem::path>& settingsFile);
 
 // Accelerated where there is a GPU; SDL's own software renderer where
 // there is none, rather than a software OpenGL stack.
