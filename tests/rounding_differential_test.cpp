@@ -102,7 +102,7 @@ class HardCases {
 
   double Value() {
     double v = 0.0;
-    switch (Below(10)) {
+    switch (Below(11)) {
       case 0:  // ten digits
         v = Decimal(Between(1'000'000'000, 9'999'999'999), Between(-110, 100));
         break;
@@ -132,6 +132,11 @@ class HardCases {
       case 8:  // few binary digits: exact decimal ties in sums
         v = std::ldexp(static_cast<double>(Between(1, std::int64_t{1} << 40)), Between(-30, 10));
         break;
+      case 9: {  // whole numbers of up to ten digits, and just beyond
+        const std::int64_t limits[] = {9, 99'999, 9'999'999'999, 99'999'999'999};
+        v = static_cast<double>(Between(0, limits[Below(4)]));
+        break;
+      }
       default:  // anywhere in a wide range
         v = std::pow(10.0, std::uniform_real_distribution<double>(-120, 120)(random_));
         break;
@@ -142,9 +147,11 @@ class HardCases {
   // A second operand for `a`: independent, of a very different magnitude,
   // nearly cancelling, or a small exact step.
   double Partner(double a) {
-    switch (Below(5)) {
+    switch (Below(6)) {
       case 0:
         return Value();
+      case 5:  // a whole neighbour: counters, loop indices, cancelling to 0
+        return Signed(std::trunc(a) + static_cast<double>(Between(-2, 2)));
       case 1:
         return Signed(Nudge(a * Decimal(Between(1, 9'999'999'999), Between(-35, 15))));
       case 2:

@@ -60,6 +60,14 @@ int DecimalExponent(double a) {
   return e;
 }
 
+// A whole number below 10^10 in magnitude already has at most ten digits: it
+// rounds to itself and sums of two such numbers are exact. Counters, loop
+// indices and integer arithmetic in programs take this path. False for NaN.
+bool IsTenDigitWholeNumber(double x) {
+  constexpr double kTenDigitLimit = 1e10;
+  return std::fabs(x) < kTenDigitLimit && static_cast<double>(static_cast<std::int64_t>(x)) == x;
+}
+
 // floor(y) for 0 <= y < 2^63, without a library call.
 double FloorOfPositive(double y) {
   return static_cast<double>(static_cast<std::int64_t>(y));
@@ -84,7 +92,8 @@ double RoundToTenDigits(double x, bool& overflow) {
     overflow = true;
     return -kMaxMagnitude;
   }
-  if (x == 0.0) return 0.0;
+  if (x == 0.0) return 0.0;  // -0 included: the result is +0
+  if (IsTenDigitWholeNumber(x)) return x;
   if (x > kMaxMagnitude || x < -kMaxMagnitude) {
     overflow = true;
     return x > 0 ? kMaxMagnitude : -kMaxMagnitude;
@@ -228,10 +237,26 @@ double RoundedResult(double a, double b, double v) {
 
 }  // namespace
 
+namespace {
+
+// Two whole numbers of at most ten digits: their exact sum or difference has
+// no residue to clean. Zero comes back as +0, as the general path gives it.
+bool WholeOperands(double a, double b) {
+  return IsTenDigitWholeNumber(a) && IsTenDigitWholeNumber(b);
+}
+
+double WholeResult(double v) {
+  return v == 0.0 ? 0.0 : v;
+}
+
+}  // namespace
+
 double RoundedSum(double a, double b) {
+  if (WholeOperands(a, b)) return WholeResult(a + b);
   return RoundedResult(a, b, a + b);
 }
 double RoundedDifference(double a, double b) {
+  if (WholeOperands(a, b)) return WholeResult(a - b);
   return RoundedResult(a, b, a - b);
 }
 
