@@ -75,7 +75,7 @@ double CountingLoop(std::int64_t turns) {
   Stack s;
   double r1 = 0.0;
   for (std::int64_t i = 0; i < turns; ++i) {
-    s.Lift(RoundTen(1.0));      // 1
+    s.Lift(RoundTen(1.0));    // 1
     r1 = RoundTen(r1 + s.x);  // STO + 1
   }
   return r1;
@@ -101,8 +101,8 @@ double NeverConvergingIntegral() {
     s = Stack{v, v, v, v};
     seed = seed * 6364136223846793005u + 1442695040888963407u;
     const double random = RoundTen(static_cast<double>(seed >> 11) * 0x1p-53);
-    s.Lift(random);  // RAN#
-    s.Lift(1.0);     // 1
+    s.Lift(random);               // RAN#
+    s.Lift(1.0);                  // 1
     s.Drop(RoundTen(s.y + s.x));  // +
     return s.x;
   };
