@@ -1,34 +1,12 @@
 #!/bin/sh
-# Fails when a source file includes a folder above its own. The order, low to
-# high: base < math, matrix < core < program < keys < shell/face < shell,
-# shell/software <
-# shell/batch, shell/sdl. Folders of equal rank may not include each other
-# either, so math and matrix stay apart, and so do batch mode and the window.
+# Fails when a source file includes a folder above its own (the order is in
+# scripts/layers.sh). Folders of equal rank may not include each other either,
+# so math and matrix stay apart, and so do batch mode and the window. Includes
+# only: scripts/check_link_layers.sh checks the built objects' symbols.
 set -eu
 cd "$(dirname "$0")/.."
 
-rank() {
-  case "$1" in
-    base) echo 0 ;;
-    math | matrix) echo 1 ;;
-    core) echo 2 ;;
-    program) echo 3 ;;
-    keys) echo 4 ;;
-    shell/face) echo 5 ;;
-    shell | shell/software) echo 6 ;;
-    shell/batch | shell/sdl) echo 7 ;;
-    *) echo "" ;;
-  esac
-}
-
-# The layer of a path below src: shell's subfolders count on their own.
-layer_of() {
-  case "$1" in
-    shell/*/*) echo "$1" | cut -d/ -f1-2 ;;
-    */*) echo "$1" | cut -d/ -f1 ;;
-    *) echo "" ;;
-  esac
-}
+. ./scripts/layers.sh
 
 status=0
 for file in $(find src -mindepth 2 \( -name '*.h' -o -name '*.cpp' \) | sort); do

@@ -18,6 +18,8 @@ fi
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$JOBS"
+# No layer's objects use a symbol defined above it.
+./scripts/check_link_layers.sh build
 ctest --test-dir build --output-on-failure -j "$JOBS"
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUILLIX_SANITIZE=address,undefined

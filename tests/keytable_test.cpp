@@ -2,6 +2,7 @@
 
 #include "calculator_fixture.h"
 #include "keys/dispatch.h"
+#include "keys/key_handlers.h"
 
 namespace quillix::testing {
 namespace {
@@ -34,11 +35,11 @@ TEST(KeyTable, LabelsAreStoredExactly) {
 }
 
 TEST(KeyTable, TheTwoEnterCellsAreIdentical) {
-  const KeyCell& a = KeyAt(4, 2);
-  const KeyCell& b = KeyAt(4, 3);
+  const KeyHandlers& a = HandlersAt({4, 2});
+  const KeyHandlers& b = HandlersAt({4, 3});
   EXPECT_EQ(a.RunHandler, b.RunHandler);
   EXPECT_EQ(a.KeyDownHandler, b.KeyDownHandler);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(a.labels[i], b.labels[i]);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(KeyAt(4, 2).labels[i], KeyAt(4, 3).labels[i]);
 }
 
 TEST(KeyTable, LabelDigitReadsThePrimaryLabel) {

@@ -1,8 +1,8 @@
-// The key table's declaration: cells, labels and the handlers a cell runs. It
-// is defined in keys/keytable.cpp, the one place that names the handlers; a
-// program step replays a key through these function pointers, the one call
-// from a lower layer up into the keys.
 #pragma once
+
+// The face's cells and their labels, the names a listing shows (defined in
+// core/keytable.cpp). What a cell does lives one layer up, in
+// keys/key_handlers.h, in the same column and row order.
 
 #include <string_view>
 
@@ -17,12 +17,8 @@ using KeyHandler = void (*)(MachineState&);
 
 enum LabelSlot { kPrimaryLabel = 0, kFLabel = 1, kGLabel = 2 };
 
-// One key of the face: what it does on release in run mode, while pressed,
-// and on release in program mode, and its three labels (UTF-8).
+// One key of the face: its three labels (UTF-8).
 struct KeyCell {
-  KeyHandler RunHandler;
-  KeyHandler KeyDownHandler;
-  KeyHandler ProgramHandler;
   std::string_view labels[3];
 };
 

@@ -1,8 +1,8 @@
 #include "keys/dispatch.h"
 
-#include "core/keytable.h"
 #include "core/messages.h"
 #include "core/state.h"
+#include "keys/key_handlers.h"
 #include "keys/machine.h"
 
 namespace quillix {
@@ -18,7 +18,7 @@ void OnKeyPress(MachineState& m, int column, int row) {
   // "NULL" belongs to the press that was held too long; a flag left over from
   // it would refuse the next store into a matrix element.
   m.Work.HoldExpired = false;
-  if (!m.Work.ProgramMode && !IsBusy(m)) KeyAt(m.Press.cell).KeyDownHandler(m);
+  if (!m.Work.ProgramMode && !IsBusy(m)) HandlersAt(m.Press.cell).KeyDownHandler(m);
   m.platform->RequestRedraw();
 }
 
@@ -27,7 +27,7 @@ void OnKeyRelease(MachineState& m) {
   m.Press.pressed = false;
   if (!m.Work.HoldExpired) m.platform->StopTimer(TimerId::Hold);
   m.Work.MantissaPeekArmed = false;
-  const KeyCell& cell = KeyAt(m.Press.cell);
+  const KeyHandlers& cell = HandlersAt(m.Press.cell);
   if (ErrorShowing(m)) {
     ClearMessage(m);
   } else if (m.Work.ProgramMode) {

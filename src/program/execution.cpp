@@ -5,7 +5,6 @@
 #include "base/status.h"
 #include "core/display.h"
 #include "core/entry.h"
-#include "core/keytable.h"
 #include "core/listing.h"
 #include "core/messages.h"
 #include "core/prefix.h"
@@ -21,6 +20,8 @@ namespace {
 
 constexpr int kBlinkMilliseconds = 1000;
 constexpr int kPauseMilliseconds = 1000;
+
+constinit StepReplay g_replay_step = nullptr;
 
 // The end of every run on the worker: X shown unless an error stopped it.
 void FinishRun(MachineState& m) {
@@ -59,6 +60,10 @@ void RestorePreviewedDisplay(MachineState& m) {
 
 }  // namespace
 
+void SetStepReplay(StepReplay replay) {
+  g_replay_step = replay;
+}
+
 bool ExecuteStep(MachineState& m) {
   const int line = m.Mode.CurrentLine;
   if (line == 0 || line > m.Mode.StepCount || ErrorShowing(m)) return false;
@@ -66,7 +71,7 @@ bool ExecuteStep(MachineState& m) {
   m.Work.CurrentCell = KeyCellId{s.column, s.row};
   if (s.prefix != 0) SetPrefix(m, s.prefix);
   m.Work.JumpTarget = -1;
-  KeyAt(s.column, s.row).RunHandler(m);
+  g_replay_step(m, KeyCellId{s.column, s.row});
   if (ErrorShowing(m)) return false;
   AdvanceAfterStep(m);
   return true;

@@ -6,6 +6,12 @@
 namespace quillix {
 
 struct MachineState;
+struct KeyCellId;
+
+// How a step replays its key. The keys, one layer up, install it before main
+// (keys/key_handlers.cpp), so the program never calls up into them.
+using StepReplay = void (*)(MachineState&, KeyCellId);
+void SetStepReplay(StepReplay replay);
 
 // Replays the step at the pointer as if its keys were tapped. Returns false
 // when there was nothing to run (line 000, past the end, an error showing)
