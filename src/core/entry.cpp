@@ -64,7 +64,7 @@ void EndEntryIfOutOfRange(MachineState& m, int exponent) {
   if (InKeyingRange(EntryValue(m, exponent))) return;
   TerminateEntry(m);
   m.Mode.EntryState = kComputed;
-  SetPrefix(m, 0);
+  SetPrefix(m, kNoPrefix);
   ShowXAndFinish(m, kLiftEnable);
 }
 
@@ -86,7 +86,7 @@ void TerminateEntry(MachineState& m) {
     NoteOverflow(m, overflow);
     m.X.tag = kTagNumber;
   }
-  if (m.Mode.PrefixState == 9) m.Mode.PrefixState = 0;
+  if (m.Mode.PrefixState == kPrefixExponent) m.Mode.PrefixState = kNoPrefix;
   m.Work.ExponentEntry = 0;
   if (m.Mode.EntryState != kMessageShown) m.Mode.EntryState = kComputed;
 }
@@ -97,7 +97,7 @@ void FinishOperation(MachineState& m, int lift, int clearImag) {
   m.Work.DecimalCount = -1;
   m.Display.Dirty = true;
   m.Work.ExponentEntry = 0;
-  m.Mode.PrefixState = 0;
+  m.Mode.PrefixState = kNoPrefix;
   m.Display.EntryText = "0";
   if (lift != kLiftUnchanged) {
     m.Work.StackLift = lift;
@@ -133,7 +133,7 @@ void EnterDigit(MachineState& m, int digit) {
   }
   m.Display.EntryText += static_cast<char>('0' + digit);
   FormatEntry(m, decimals);
-  if (m.Mode.PrefixState != 0) SetPrefix(m, 0);
+  if (m.Mode.PrefixState != 0) SetPrefix(m, kNoPrefix);
 }
 
 void EnterDecimalPoint(MachineState& m) {
@@ -147,7 +147,7 @@ void EnterDecimalPoint(MachineState& m) {
     m.Display.EntryText += '.';
     FormatEntry(m, 0);
   }
-  SetPrefix(m, 0);
+  SetPrefix(m, kNoPrefix);
 }
 
 void EnterExponent(MachineState& m) {
@@ -253,7 +253,7 @@ void ExponentBackArrow(MachineState& m) {
   const bool hasPoint = text.find('.') != std::string::npos;
   m.Work.DigitCount = static_cast<int>(text.size()) - (hasPoint ? 1 : 0);
   m.Work.ExponentEntry = 0;
-  m.Mode.PrefixState = 0;
+  m.Mode.PrefixState = kNoPrefix;
   FormatEntry(m, m.Work.DecimalCount);
 }
 

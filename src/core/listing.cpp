@@ -1,6 +1,7 @@
 #include "core/listing.h"
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "core/keytable.h"
@@ -12,7 +13,7 @@
 namespace quillix {
 namespace {
 
-constexpr std::string_view kListingPrefixTable[kPrefixStates] = {
+constexpr std::string_view kListingPrefixTable[] = {
     ":    ",          ":    f",         ":    g",          ":    RCL",
     ":    STO",       ":    RCL  f",    ":    STO  f",     ":    RCL  g",
     ":    STO  g",    ":    ",          ":    GTO",        ":    f  FIX",
@@ -26,6 +27,7 @@ constexpr std::string_view kListingPrefixTable[kPrefixStates] = {
     ":    RCL ÷",     ":    ",          ":u   STO",        ":u   RCL",
     ":    f  INTGRL",
 };
+static_assert(std::size(kListingPrefixTable) == kPrefixStates, "one mnemonic per prefix state");
 
 // A dotted operand lists after the prefixes that take one, and after TEST
 // and LBL, whose "." shows as keyed.

@@ -26,7 +26,7 @@ void ShowMessage(MachineState& m, int slot, bool settle) {
   m.Display.Dirty = true;
   if (settle) {
     m.Mode.EntryState = kMessageShown;
-    SetPrefix(m, 0);
+    SetPrefix(m, kNoPrefix);
   }
   m.Display.Text = std::string(MessageText(slot));
   m.Display.ExponentText.clear();

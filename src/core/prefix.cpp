@@ -1,11 +1,13 @@
 #include "core/prefix.h"
 
+#include <iterator>
+
 #include "core/state.h"
 
 namespace quillix {
 namespace {
 
-constexpr PrefixAnnunciator kAnnunciators[kPrefixStates] = {
+constexpr PrefixAnnunciator kAnnunciators[] = {
     {"", "", "", ""},           // 0
     {"f", "", "", ""},          // 1
     {"", "g", "", ""},          // 2
@@ -52,6 +54,8 @@ constexpr PrefixAnnunciator kAnnunciators[kPrefixStates] = {
     {"", "", "RCL", ""},        // 43
     {"f", "", "", "INTGRL"},    // 44
 };
+static_assert(std::size(kAnnunciators) == kPrefixStates, "one row per prefix state");
+static_assert(kPrefixIntegrate + 1 == kPrefixStates, "the last prefix state is named");
 
 }  // namespace
 

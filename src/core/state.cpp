@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/program_memory.h"
+#include "core/screens.h"
 
 namespace quillix {
 
@@ -30,7 +31,7 @@ void ResetWorking(MachineState& m) {
   w.ExponentEntry = 0;
   w.LayoutType = 0;
   w.RandomState.seed = 0;  // the table stays; the next RAN# starts from seed 1
-  w.ScreenState = 0;
+  w.ScreenState = kCalculatorScreen;
   w.ProgramMode = false;
   w.ProgramRunning = false;
   w.SolveActive = false;

@@ -82,7 +82,7 @@ void KeyAsTyped(MachineState& m, const ParsedNumber& p, bool negative, double ma
 }
 
 void StoreFinished(MachineState& m, bool negative, double magnitude) {
-  SetPrefix(m, 0);
+  SetPrefix(m, kNoPrefix);
   m.X.tag = kTagNumber;
   m.Mode.EntryState = kComputed;
   bool overflow = false;
@@ -159,14 +159,14 @@ ParsedNumber ParseNumberText(std::string_view text) {
 }
 
 void CopyX(MachineState& m) {
-  SetPrefix(m, 0);
+  SetPrefix(m, kNoPrefix);
   char text[48];
   std::snprintf(text, sizeof text, "%.10G", m.X.re);
   m.platform->SetClipboardText(text);
 }
 
 void PasteX(MachineState& m) {
-  SetPrefix(m, 0);
+  SetPrefix(m, kNoPrefix);
   const std::optional<std::string> text = m.platform->ClipboardText();
   if (!text) return;
   const ParsedNumber p = ParseNumberText(*text);

@@ -1,6 +1,7 @@
 #include "keys/dispatch.h"
 
 #include "core/messages.h"
+#include "core/screens.h"
 #include "core/state.h"
 #include "keys/key_handlers.h"
 #include "keys/machine.h"
@@ -8,7 +9,7 @@
 namespace quillix {
 
 void OnKeyPress(MachineState& m, int column, int row) {
-  if (m.Work.ScreenState != 0) return;  // an information screen takes the tap
+  if (m.Work.ScreenState != kCalculatorScreen) return;  // an information screen takes the tap
   if (!IsValidCell(column, row)) {
     m.Press.pressed = false;
     return;

@@ -80,7 +80,7 @@ void MultiplyKey(MachineState& m) {
   } else if (state == kPrefixG) {
     TestXIsZero(m);
   } else if (state == kPrefixRclG) {
-    SetPrefix(m, 0);
+    SetPrefix(m, kNoPrefix);
   } else {
     ArithmeticKey(m, ArithmeticMultiply);
   }

@@ -145,7 +145,7 @@ void ChsKey(MachineState& m) {
       CancelWithRedisplay(m);
       return;
     default:
-      SetPrefix(m, 0);
+      SetPrefix(m, kNoPrefix);
   }
 }
 

@@ -43,7 +43,7 @@ bool DropsPrefixForLetter(int s) {
 
 void RunUserLabel(MachineState& m, int letter) {
   TerminateEntry(m);
-  SetPrefix(m, 0);
+  SetPrefix(m, kNoPrefix);
   GoSubLabel(m, LetterLabelCode(letter));
 }
 
@@ -91,7 +91,7 @@ void ComplexFromStack(MachineState& m) {  // f I
 
 void ShowImaginaryKey(MachineState& m) {  // f (i)
   if (FlagSet(m, kFlagComplex)) {
-    SetPrefix(m, 0);
+    SetPrefix(m, kNoPrefix);
     return;
   }
   TerminateEntry(m);

@@ -34,7 +34,7 @@ void ClearProgramKey(MachineState& m) {
 
 void ToggleUserKey(MachineState& m) {
   TerminateEntry(m);
-  SetPrefix(m, 0);
+  SetPrefix(m, kNoPrefix);
   m.Mode.UserMode = m.Mode.UserMode ? 0 : 1;
   ShowXAndFinish(m, kLiftUnchanged);
 }
@@ -102,7 +102,7 @@ void RclKey(MachineState& m) {
   } else if (IsFState(state)) {
     ToggleUserKey(m);
   } else if (IsGState(state) && MemoryWindowAvailable(m)) {
-    SetPrefix(m, 0);
+    SetPrefix(m, kNoPrefix);
     ToggleMemoryWindow(m);
   } else {
     SetPrefixClearingDot(m, kPrefixRcl);
@@ -139,7 +139,7 @@ void SstKey(MachineState& m) {
     BackStepKey(m);  // RCL g and STO g too: their key-down showed the line before
   } else if (IsFState(state)) {
     m.Work.LinePreviewShown = false;
-    SetPrefix(m, 0);  // f SST has no function: a plain cancel keeps the stack lift
+    SetPrefix(m, kNoPrefix);  // f SST has no function: a plain cancel keeps the stack lift
   } else {
     m.Work.LinePreviewShown = false;
     CancelWithRedisplay(m);
@@ -175,7 +175,7 @@ void FKey(MachineState& m) {
   const int state = m.Mode.PrefixState;
   if (state == kPrefixF) {
     m.Work.MantissaPeekArmed = false;
-    SetPrefix(m, 0);
+    SetPrefix(m, kNoPrefix);
     return;
   }
   if (state == kPrefixRclG) {
@@ -195,7 +195,7 @@ void FKey(MachineState& m) {
 void GKey(MachineState& m) {
   const int state = m.Mode.PrefixState;
   if (state == kPrefixG) {
-    SetPrefix(m, 0);
+    SetPrefix(m, kNoPrefix);
   } else if (state == kPrefixRcl) {
     SetPrefix(m, kPrefixRclG);
   } else if (state == kPrefixSto) {
@@ -213,7 +213,7 @@ void NormalDistributionKey(MachineState& m) {
 }
 
 void MemoryWindowKey(MachineState& m) {
-  SetPrefix(m, 0);
+  SetPrefix(m, kNoPrefix);
   ToggleMemoryWindow(m);
 }
 

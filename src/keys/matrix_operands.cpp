@@ -205,7 +205,7 @@ void RecallDimensions(MachineState& m, int letter) {
 
 void DesignateResult(MachineState& m, int letter) {
   m.Mode.ResultMatrix = letter;
-  SetPrefix(m, 0);
+  SetPrefix(m, kNoPrefix);
   ShowXAndFinish(m, kLiftUnchanged);
 }
 

@@ -72,7 +72,7 @@ void GoToLineDigit(MachineState& m, int digit) {
 
 void FunctionOfLabel(MachineState& m, int code) {
   const bool solve = m.Mode.PrefixState == kPrefixSolve;
-  SetPrefix(m, 0);
+  SetPrefix(m, kNoPrefix);
   InvokeFunction(m, solve ? SolveMachine() : IntegrationMachine(), code);
 }
 
@@ -155,10 +155,10 @@ void DigitOperand(MachineState& m, int digit) {
   } else if (state == kPrefixExchange) {
     ExchangeRegisterKey(m, reg);
   } else if (state == kPrefixGto) {
-    SetPrefix(m, 0);
+    SetPrefix(m, kNoPrefix);
     GoToLabel(m, DigitLabelCode(digit, dot));
   } else if (state == kPrefixGsb) {
-    SetPrefix(m, 0);
+    SetPrefix(m, kNoPrefix);
     GoSubLabel(m, DigitLabelCode(digit, dot));
   } else if (state == kPrefixSolve || state == kPrefixIntegrate) {
     FunctionOfLabel(m, DigitLabelCode(digit, dot));
@@ -187,11 +187,11 @@ void LetterOperand(MachineState& m, int letter) {
   switch (state) {
     case kPrefixF:
     case kPrefixGsb:
-      SetPrefix(m, 0);
+      SetPrefix(m, kNoPrefix);
       GoSubLabel(m, LetterLabelCode(letter));
       return;
     case kPrefixGto:
-      SetPrefix(m, 0);
+      SetPrefix(m, kNoPrefix);
       GoToLabel(m, LetterLabelCode(letter));
       return;
     case kPrefixSolve:
@@ -212,7 +212,7 @@ void LetterOperand(MachineState& m, int letter) {
     LoopOnElement(m, letter, state == kPrefixIsg);
     return;
   }
-  SetPrefix(m, 0);
+  SetPrefix(m, kNoPrefix);
   ShowXAndFinish(m, kLiftEnable);
 }
 

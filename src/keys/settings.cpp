@@ -1,6 +1,7 @@
 #include "keys/settings.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "core/display.h"
 #include "core/entry.h"
@@ -17,13 +18,14 @@ struct ColourSlot {
 };
 
 // Register k sets the colour of slot kColourSlots[k].
-constexpr ColourSlot kColourSlots[5] = {
+constexpr ColourSlot kColourSlots[] = {
     {0, Rgb(0, 0, 0)},        // R0: display text
     {3, Rgb(200, 0, 0)},      // R1: display text while overflowed
     {1, Rgb(128, 128, 128)},  // R2: annunciators
     {2, Rgb(200, 0, 0)},      // R3: C and USER indicators
     {4, Rgb(128, 128, 128)},  // R4: stack window
 };
+static_assert(std::size(kColourSlots) == kDisplayColourCount, "one register per colour slot");
 
 constexpr std::int32_t kColourCodes[8] = {
     0,
@@ -86,7 +88,7 @@ void ToggleStackWindow(MachineState& m) {
 }
 
 void SetColourScheme(MachineState& m) {
-  for (int k = 0; k < 5; ++k) {
+  for (int k = 0; k < kDisplayColourCount; ++k) {
     const ColourSlot& s = kColourSlots[k];
     m.Mode.DisplayColours[s.slot] = ColourOf(m.Registers[k], s.fallback);
   }

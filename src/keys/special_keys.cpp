@@ -82,7 +82,7 @@ void SpecialKeystroke(MachineState& m, SpecialKey key) {
       return;
     case SpecialKey::Chs:
       if (armed) SetColourScheme(m);
-      SetPrefix(m, 0);
+      SetPrefix(m, kNoPrefix);
       ShowXAndFinish(m, kLiftEnable);
       return;
   }

@@ -69,7 +69,7 @@ bool ExecuteStep(MachineState& m) {
   if (line == 0 || line > m.Mode.StepCount || ErrorShowing(m)) return false;
   const DecodedStep s = ReadCurrentStep(m);
   m.Work.CurrentCell = KeyCellId{s.column, s.row};
-  if (s.prefix != 0) SetPrefix(m, s.prefix);
+  if (s.prefix != kNoPrefix) SetPrefix(m, s.prefix);
   m.Work.JumpTarget = -1;
   g_replay_step(m, KeyCellId{s.column, s.row});
   if (ErrorShowing(m)) return false;
@@ -214,7 +214,7 @@ void SingleStepKey(MachineState& m) {
 void BackStepKey(MachineState& m) {
   RestorePreviewedDisplay(m);
   TerminateEntry(m);
-  SetPrefix(m, 0);
+  SetPrefix(m, kNoPrefix);
   ShowXAndFinish(m, kLiftUnchanged);
 }
 

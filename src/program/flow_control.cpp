@@ -110,7 +110,7 @@ int IndexedTarget(const MachineState& m, int& line) {
 }
 
 void Branch(MachineState& m, bool subroutine, bool (*findTarget)(MachineState&, int), int target) {
-  SetPrefix(m, 0);
+  SetPrefix(m, kNoPrefix);
   if (subroutine && m.Work.ProgramRunning) {
     CallFromProgram(m, findTarget, target);
     return;
@@ -190,7 +190,7 @@ LoopControl IncrementOrDecrement(double v, bool increment) {
 
 void LoopOnRegister(MachineState& m, int reg, bool increment) {
   TerminateEntry(m);
-  SetPrefix(m, 0);
+  SetPrefix(m, kNoPrefix);
   if (reg < 0 || reg >= kRegisterCount) {
     ShowError(m, kErrorIndex);
     return;
@@ -208,7 +208,7 @@ void LoopOnRegister(MachineState& m, int reg, bool increment) {
 
 void LoopOnElement(MachineState& m, int letter, bool increment) {
   TerminateEntry(m);
-  SetPrefix(m, 0);
+  SetPrefix(m, kNoPrefix);
   MatrixBlock& b = m.Matrices[letter];
   const double row = std::floor(std::fabs(m.Registers[0].re));
   const double column = std::floor(std::fabs(m.Registers[1].re));
@@ -254,7 +254,7 @@ void GoToIndexed(MachineState& m, bool subroutine) {
 }
 
 void ReturnFromSubroutine(MachineState& m) {
-  SetPrefix(m, 0);
+  SetPrefix(m, kNoPrefix);
   int line = 0;
   if (m.Mode.ReturnStackDepth > 0) {
     DropReturn(m);

@@ -2,6 +2,7 @@
 
 #include "core/display.h"
 #include "core/prefix.h"
+#include "core/screens.h"
 
 namespace quillix {
 namespace {
@@ -123,7 +124,7 @@ bool CompactDisplayShown(const MachineState& m) {
 }
 
 bool StackWindowDrawn(const MachineState& m, int layout) {
-  return m.Mode.StackWindowShown && m.Work.ScreenState == 0 && !ComplexMode(m) &&
+  return m.Mode.StackWindowShown && m.Work.ScreenState == kCalculatorScreen && !ComplexMode(m) &&
          !m.Work.ProgramMode && !m.Work.LinePreviewShown && StackWindowOrigin(layout);
 }
 

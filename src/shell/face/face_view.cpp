@@ -1,5 +1,6 @@
 #include "shell/face/face_view.h"
 
+#include "core/screens.h"
 #include "shell/face/default_skin.h"
 #include "shell/face/information_screens.h"
 
@@ -59,12 +60,12 @@ void FaceView::FollowZoom(Canvas& c) {
 
 void FaceView::Paint(Canvas& c, const MachineState& m) {
   FollowZoom(c);
-  DrawFace(c, frame_, m.Work.ScreenState == 0 ? face_ : background_);
+  DrawFace(c, frame_, m.Work.ScreenState == kCalculatorScreen ? face_ : background_);
   DrawScreen(c, m);
 }
 
 void FaceView::DrawScreen(Canvas& c, const MachineState& m) {
-  if (m.Work.ScreenState == 0) {
+  if (m.Work.ScreenState == kCalculatorScreen) {
     DrawCalculatorScreen(c, frame_, fonts_, m);
   } else if (windowScreens_) {
     windowScreens_(c, *this, m);

@@ -1,5 +1,7 @@
 #include "shell/face/hit_test.h"
 
+#include <iterator>
+
 #include "shell/face/layout.h"
 
 namespace quillix {
@@ -53,8 +55,9 @@ std::optional<int> CellAlong(int distance, int pitch, double fraction) {
 }
 
 using HitTestFunction = std::optional<KeyHit> (*)(int layout, int scale, int x, int y);
-constexpr HitTestFunction kHitTests[5] = {HitTestUpright, HitTestUpright, HitTestTurned,
-                                          HitTestTurned, HitTestUpright};
+constexpr HitTestFunction kHitTests[] = {HitTestUpright, HitTestUpright, HitTestTurned,
+                                         HitTestTurned, HitTestUpright};
+static_assert(std::size(kHitTests) == kLayoutCount, "one hit test per layout");
 
 }  // namespace
 
@@ -106,7 +109,7 @@ std::optional<KeyHit> HitTestTurned(int layout, int scale, int x, int y) {
 }
 
 std::optional<KeyHit> HitTest(int layout, int scale, int x, int y) {
-  if (layout < 0 || layout > 4 || scale <= 0) return std::nullopt;
+  if (layout < 0 || layout >= kLayoutCount || scale <= 0) return std::nullopt;
   return kHitTests[layout](layout, scale, x, y);
 }
 

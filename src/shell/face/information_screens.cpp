@@ -11,13 +11,12 @@
 namespace quillix {
 namespace {
 
-constexpr int kLayouts = 5;
 constexpr int kStackLineWidth = 6;
 constexpr int kStorageLines = 10;
 constexpr Colour kBlack = RgbColour(0, 0, 0);
 constexpr Colour kWhite = RgbColour(255, 255, 255);
 
-constexpr std::array<WindowGeometry, kLayouts> kWindowGeometry{{
+constexpr std::array<WindowGeometry, kLayoutCount> kWindowGeometry{{
     // Portrait.
     {12,
      90,
@@ -101,7 +100,7 @@ constexpr std::array<WindowGeometry, kLayouts> kWindowGeometry{{
 }};
 
 int ValidLayout(int layout) {
-  return layout >= 0 && layout < kLayouts ? layout : kLayoutPortrait;
+  return layout >= 0 && layout < kLayoutCount ? layout : kLayoutPortrait;
 }
 
 bool Inside(const Edges& area, int scale, int x, int y) {

@@ -1,6 +1,7 @@
 #include "shell/face/layout.h"
 
 #include <array>
+#include <iterator>
 
 #include "core/keytable.h"
 
@@ -54,9 +55,10 @@ constexpr PortraitKey kPortraitKeyMap[kPortraitRows][kPortraitColumns] = {
 
 constexpr int kRclLandscapeId = 201;
 
-constexpr Rect kEnterRects[5] = {
+constexpr Rect kEnterRects[] = {
     {72, 226, 29, 66}, {161, 146, 28, 65}, {163, 120, 72, 26}, {5, 148, 72, 26}, {72, 183, 30, 54},
 };
+static_assert(std::size(kEnterRects) == kLayoutCount, "one row per layout");
 
 bool IsEnter(KeyCellId cell) {
   return cell == kEnterCell || cell == kEnterLowerCell;
@@ -125,7 +127,7 @@ const FaceKeyList& FaceKeys(int layout) {
   return lists[layout];
 }
 
-constexpr AnnunciatorGeometry kAnnunciators[5] = {
+constexpr AnnunciatorGeometry kAnnunciators[] = {
     {{18, 28},
      {55, 28},
      {60, 28},
@@ -172,6 +174,7 @@ constexpr AnnunciatorGeometry kAnnunciators[5] = {
      {195, 24},
      {10, 24, 228, 35}},
 };
+static_assert(std::size(kAnnunciators) == kLayoutCount, "one row per layout");
 
 }  // namespace
 
@@ -196,7 +199,8 @@ const PortraitKey& PortraitKeyMap(int gridRow, int gridColumn) {
 }
 
 std::optional<KeyPlace> KeyGeometry(int layout, KeyCellId cell) {
-  if (layout < 0 || layout > 4 || !IsValidCell(cell.column, cell.row)) return std::nullopt;
+  if (layout < 0 || layout >= kLayoutCount || !IsValidCell(cell.column, cell.row))
+    return std::nullopt;
   const std::optional<Point> grid = PortraitPosition(IsEnter(cell) ? kEnterCell : cell);
   if (!grid) return std::nullopt;  // column 10, rows 2 and 3
   const PortraitKey& key = kPortraitKeyMap[grid->y][grid->x];
