@@ -61,7 +61,7 @@ TEST(HitTest, PointsOfTheFaceAtBothScales) {
 // Every key the face shows is found again at the middle of its rectangle and
 // missed just outside its right edge, so geometry and hit test agree.
 TEST(HitTest, EveryFaceKeyIsHitAtItsMiddle) {
-  for (int layout = 0; layout < 5; ++layout) {
+  for (int layout = kLayoutPortrait; layout < kLayoutCount; ++layout) {
     for (int scale : {1, 2}) {
       for (int i = 0; i < FaceKeyCount(layout); ++i) {
         const KeyCellId cell = FaceKey(layout, i);
@@ -87,8 +87,36 @@ TEST(KeyGeometry, FacesHoldTheirKeysAndPictures) {
   EXPECT_EQ(KeyGeometry(2, kRclCell)->pictureId, 307);
   EXPECT_EQ(KeyGeometry(3, kEnterLowerCell)->rect, (Rect{5, 148, 72, 26}));
   EXPECT_EQ(KeyGeometry(0, kEnterCell)->rect, (Rect{72, 226, 29, 66}));
-  EXPECT_EQ(KeyGeometry(0, {5, 0})->rect, (Rect{6 + 33 * 4, 62, 29, 24}));
-  EXPECT_EQ(KeyGeometry(3, {9, 3})->rect, (Rect{149 - 144, 264 - 261, 24, 26}));
+}
+
+bool Overlap(const Rect& a, const Rect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+bool IsEnter(KeyCellId cell) {
+  return cell == kEnterCell || cell == kEnterLowerCell;
+}
+
+// A key drawn off the face or over another cannot be tapped as it looks.
+TEST(KeyGeometry, KeysLieOnTheFaceAndNeverOverlap) {
+  for (int layout = kLayoutPortrait; layout < kLayoutCount; ++layout) {
+    const FaceSize face = FaceSizeOf(layout);
+    for (int i = 0; i < FaceKeyCount(layout); ++i) {
+      const KeyCellId a = FaceKey(layout, i);
+      const Rect ra = KeyGeometry(layout, a)->rect;
+      SCOPED_TRACE(::testing::Message()
+                   << "layout " << layout << " cell " << a.column << "," << a.row);
+      EXPECT_GE(ra.x, 0);
+      EXPECT_GE(ra.y, 0);
+      EXPECT_LE(ra.x + ra.w, face.width);
+      EXPECT_LE(ra.y + ra.h, face.height);
+      for (int j = i + 1; j < FaceKeyCount(layout); ++j) {
+        const KeyCellId b = FaceKey(layout, j);
+        if (IsEnter(a) && IsEnter(b)) continue;  // one key, two cells
+        EXPECT_FALSE(Overlap(ra, KeyGeometry(layout, b)->rect)) << b.column << "," << b.row;
+      }
+    }
+  }
 }
 
 TEST(Screen, OnlyTheKnownSizesAreRecognised) {

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "calculator_fixture.h"
-#include "keys/machine.h"
+#include "core/prefix.h"
 #include "core/screens.h"
+#include "keys/machine.h"
 #include "matrix_helpers.h"
 #include "shell/face/face_view.h"
 #include "shell/face/layout.h"
@@ -78,17 +79,19 @@ TEST_F(InformationScreenTest, GRclOpensTheWindowOnlyWhereTheFaceHasNoMemoryKey) 
   const struct {
     int layout;
     int screen;
-  } cases[] = {{0, kCalculatorScreen},
-               {1, kMemoryScreen},
-               {2, kMemoryScreen},
-               {3, kMemoryScreen},
-               {4, kCalculatorScreen}};
+    int prefix;
+  } cases[] = {{kLayoutPortrait, kCalculatorScreen, kPrefixRcl},
+               {kLayoutLandscape, kMemoryScreen, kNoPrefix},
+               {kLayoutTurned, kMemoryScreen, kNoPrefix},
+               {kLayoutTurnedBack, kMemoryScreen, kNoPrefix},
+               {kLayoutSquare, kCalculatorScreen, kPrefixRcl}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.layout);
     session = std::make_unique<BatchSession>();
     UseLayout(c.layout);
     Keys("g RCL");
     EXPECT_EQ(M().Work.ScreenState, c.screen);
+    EXPECT_EQ(M().Mode.PrefixState, c.prefix);  // where g RCL is RCL, RCL waits
     if (c.screen == kMemoryScreen) {
       Keys(PenInside(ComputeWindowGeometry(c.layout).closeArea, ScreenFor(c.layout).scale));
       EXPECT_EQ(M().Work.ScreenState, kCalculatorScreen);

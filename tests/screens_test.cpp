@@ -1,5 +1,6 @@
-// Opening the memory window from the keyboard: which keys open it in which
-// layout, and that no key acts while a window screen is up.
+// Opening the memory window from the keyboard and that no key acts while a
+// window screen is up (which keys open it in which layout:
+// information_screens_test.cpp).
 #include "core/screens.h"
 
 #include "calculator_fixture.h"
@@ -24,26 +25,6 @@ TEST_F(ScreensTest, TheMemoryKeyOpensTheWindowAndKeysWaitForTheFace) {
   ToggleMemoryWindow(M());
   ToggleMemoryWindow(M());
   EXPECT_EQ(M().Work.ScreenState, kCalculatorScreen);
-}
-
-TEST_F(ScreensTest, GRclOpensTheWindowOnlyWhereTheFaceHasNoMemoryKey) {
-  const struct {
-    int layout;
-    int screen;
-    int prefix;
-  } cases[] = {{0, kCalculatorScreen, 3},
-               {1, kMemoryScreen, 0},
-               {2, kMemoryScreen, 0},
-               {3, kMemoryScreen, 0},
-               {4, kCalculatorScreen, 3}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.layout);
-    session = std::make_unique<BatchSession>();
-    M().Work.LayoutType = c.layout;
-    Keys("g RCL");
-    EXPECT_EQ(M().Work.ScreenState, c.screen);
-    EXPECT_EQ(M().Mode.PrefixState, c.prefix);  // where g RCL is RCL, RCL waits
-  }
 }
 
 }  // namespace
