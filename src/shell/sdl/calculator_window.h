@@ -9,10 +9,11 @@
 namespace quillix {
 
 // Opens the calculator window and runs it until it is closed or the ON key
-// ends it. Returns the process exit status: 0; 1 when there is no display or
-// SDL cannot start; 4 when the state file could not be written at the end;
-// 16 when the window or its renderer cannot be created; 255 when another
-// window of this user runs (it is brought to the front).
+// ends it. Returns the process exit status: 0; 1 when the face's fonts are
+// missing, there is no display or SDL cannot start; 4 when the state file
+// could not be written at the end; 16 when the window or its renderer cannot
+// be created; 255 when another window of this user runs (it is brought to
+// the front).
 int RunCalculatorWindow(const WindowOptions& options);
 
 }  // namespace quillix
