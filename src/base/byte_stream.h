@@ -1,10 +1,11 @@
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
+
+#include "base/bit_cast.h"
 
 namespace quillix {
 
@@ -13,7 +14,7 @@ namespace quillix {
 class ByteWriter {
  public:
   void Field(std::int32_t value) { Put(static_cast<std::uint32_t>(value), 4); }
-  void Field(double value) { Put(std::bit_cast<std::uint64_t>(value), 8); }
+  void Field(double value) { Put(BitCast<std::uint64_t>(value), 8); }
 
   const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
 
@@ -37,7 +38,7 @@ class ByteReader {
   }
   void Field(double& value) {
     std::uint64_t bits = 0;
-    if (Take(bits, 8)) value = std::bit_cast<double>(bits);
+    if (Take(bits, 8)) value = BitCast<double>(bits);
   }
 
   bool Failed() const { return failed_; }

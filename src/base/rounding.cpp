@@ -1,10 +1,11 @@
 #include "base/rounding.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+#include "base/bit_cast.h"
 
 namespace quillix {
 namespace {
@@ -48,7 +49,7 @@ bool InTable(double a) {
 // e or e - 1; one comparison settles it.
 // The biased binary exponent of a normal double.
 int BiasedExponent(double a) {
-  return static_cast<int>((std::bit_cast<std::uint64_t>(a) >> 52) & 0x7ff);
+  return static_cast<int>((BitCast<std::uint64_t>(a) >> 52) & 0x7ff);
 }
 
 int DecimalExponent(double a) {
@@ -187,7 +188,7 @@ constexpr Wide PowerOfFive(int n) {
 // |s| <= kExactPowerLimit and a result below 10^17.
 std::uint64_t ScaledToInteger(double a, int s) {
   constexpr std::uint64_t kHiddenBit = std::uint64_t{1} << 52;
-  const std::uint64_t m = (std::bit_cast<std::uint64_t>(a) & (kHiddenBit - 1)) | kHiddenBit;
+  const std::uint64_t m = (BitCast<std::uint64_t>(a) & (kHiddenBit - 1)) | kHiddenBit;
   const int k = BiasedExponent(a) - 1075;
   if (s >= 0) {
     const Wide scaled = Wide{m} * PowerOfFive(s);  // below 2^105
