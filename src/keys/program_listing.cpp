@@ -33,7 +33,7 @@ class InertPlatform final : public Platform {
   void StopTimer(TimerId) override {}
   void SetClipboardText(const std::string&) override {}
   std::optional<std::string> ClipboardText() override { return std::nullopt; }
-  void StartWorker(std::function<void()>) override {}
+  void StartWorker(WorkerRun) override {}
   void RequestRedraw() override {}
   void RebuildFace() override {}
   void ShowHelp() override {}

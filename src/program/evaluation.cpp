@@ -26,12 +26,22 @@ bool RunMachineStep(MachineState& m, const FunctionMachine& machine) {
   return machine.steps[state](m);
 }
 
-void RunDriverLoop(MachineState& m, const FunctionMachine& machine) {
-  std::int64_t steps = 0;
-  while (Active(m, machine) && RunMachineStep(m, machine)) {
-    OverBudget(m, steps);  // a spent budget stops the next evaluation step
+// True when the slice was spent with the machine still going.
+bool RunDriverLoop(MachineState& m, const FunctionMachine& machine, const SliceLimit& limit,
+                   std::int64_t& runSteps) {
+  for (std::int64_t done = 0; Active(m, machine); ++done) {
+    if (SliceSpent(m, limit, done)) return true;
+    if (!RunMachineStep(m, machine)) break;
+    OverBudget(m, runSteps);  // a spent budget stops the next evaluation step
     LetOthersIn(m);
   }
+  return false;
+}
+
+// The whole loop at once, on the thread that asks.
+void RunDriverLoop(MachineState& m, const FunctionMachine& machine) {
+  std::int64_t runSteps = 0;
+  RunDriverLoop(m, machine, SliceLimit{}, runSteps);
 }
 
 // The search for the label, the operand check and the machine's start.
@@ -54,10 +64,12 @@ bool SetUp(MachineState& m, const FunctionMachine& machine, int code) {
 }
 
 void StartDriverWorker(MachineState& m, const FunctionMachine& machine) {
-  StartWorkerRun(m, [&machine](MachineState& worker) {
-    RunDriverLoop(worker, machine);
-    machine.afterWorker(worker);
-  });
+  StartWorkerRun(m,
+                 [&machine](MachineState& worker, const SliceLimit& limit, std::int64_t& runSteps) {
+                   if (RunDriverLoop(worker, machine, limit, runSteps)) return true;
+                   machine.afterWorker(worker);
+                   return false;
+                 });
 }
 
 void StartFromKeyboard(MachineState& m, const FunctionMachine& machine, int code) {

@@ -34,14 +34,16 @@ void FinishRun(MachineState& m) {
   m.platform->RequestRedraw();
 }
 
-// The steps of a program, one after the other, until the run stops.
-void RunSteps(MachineState& m) {
-  std::int64_t steps = 0;
-  while (m.Work.ProgramRunning) {
-    if (OverBudget(m, steps)) break;
+// The steps of a program, one after the other, until the run stops or the
+// slice is spent.
+bool RunSteps(MachineState& m, const SliceLimit& limit, std::int64_t& runSteps) {
+  for (std::int64_t done = 0; m.Work.ProgramRunning; ++done) {
+    if (SliceSpent(m, limit, done)) return true;
+    if (OverBudget(m, runSteps)) break;
     if (!ExecuteStep(m)) break;
     LetOthersIn(m);
   }
+  return false;
 }
 
 // Shows the listing line while the key is held; the key-up half restores the
@@ -77,20 +79,31 @@ bool ExecuteStep(MachineState& m) {
   return true;
 }
 
-void StartWorkerRun(MachineState& m, std::function<void(MachineState&)> work) {
+void StartWorkerRun(MachineState& m, WorkerWork work) {
   m.Work.ProgramRunning = true;
   ShowMessage(m, kMessageRunning, false);
   m.platform->StartTimer(TimerId::Run, kBlinkMilliseconds);
   m.Work.WorkerActive = true;
-  m.platform->StartWorker([&m, work = std::move(work)] {
-    std::unique_lock<std::mutex> lock(m.StateLock);
-    m.Work.WorkerLock = &lock;
-    work(m);
-    m.Work.WorkerLock = nullptr;
-    FinishRun(m);
-    lock.unlock();
-    AnnounceWorkerEnd(m);
-  });
+  m.platform->StartWorker(
+      [&m, work = std::move(work), runSteps = std::int64_t{0}](const SliceLimit& limit) mutable {
+        std::unique_lock<std::mutex> lock(m.StateLock);
+        m.Work.WorkerLock = &lock;
+        const bool more = work(m, limit, runSteps);
+        m.Work.WorkerLock = nullptr;
+        if (more) return true;
+        FinishRun(m);
+        lock.unlock();
+        AnnounceWorkerEnd(m);
+        return false;
+      });
+}
+
+bool SliceSpent(MachineState& m, const SliceLimit& limit, std::int64_t done) {
+  if (limit.steps >= 0 && done >= limit.steps) return true;
+  // The clock is read every few steps only: a step is far shorter than it.
+  constexpr std::int64_t kStepsPerClockReading = 64;
+  return limit.deadlineMilliseconds >= 0 && done % kStepsPerClockReading == 0 && done > 0 &&
+         m.platform->NowMilliseconds() >= limit.deadlineMilliseconds;
 }
 
 bool OverBudget(MachineState& m, std::int64_t& steps) {

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/platform.h"
+
 namespace quillix {
 
 struct MachineState;
@@ -18,10 +20,17 @@ void SetStepReplay(StepReplay replay);
 // or the step showed an error, which leaves the pointer on it.
 bool ExecuteStep(MachineState& m);
 
+// A worker's work, one slice of it: true when the slice's limit came with
+// the run still going, false when the run is over. `runSteps` counts the
+// run's steps across its slices, against the step budget.
+using WorkerWork = std::function<bool(MachineState&, const SliceLimit&, std::int64_t& runSteps)>;
+
 // Shows "RUNNING" and hands `work` to a new worker, which holds the state
-// lock (stepping aside between steps, see LetOthersIn) and ends the run
-// showing X, or the error that stopped it.
-void StartWorkerRun(MachineState& m, std::function<void(MachineState&)> work);
+// lock during each slice (stepping aside between steps, see LetOthersIn) and
+// ends the run showing X, or the error that stopped it.
+void StartWorkerRun(MachineState& m, WorkerWork work);
+// Whether a slice that has done `done` steps has reached its limit.
+bool SliceSpent(MachineState& m, const SliceLimit& limit, std::int64_t done);
 // Counts a step of a worker against the step budget; at the end of the
 // budget the run stops as if tapped.
 bool OverBudget(MachineState& m, std::int64_t& steps);

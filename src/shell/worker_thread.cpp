@@ -4,9 +4,12 @@
 
 namespace quillix {
 
-void WorkerThread::Start(std::function<void()> work) {
+void WorkerThread::Start(WorkerRun run) {
   Join();
-  thread_ = std::thread(std::move(work));
+  thread_ = std::thread([run = std::move(run)] {
+    while (run(SliceLimit{})) {
+    }
+  });
 }
 
 void WorkerThread::Join() {

@@ -1,12 +1,14 @@
 #pragma once
 
-#include <functional>
 #include <thread>
+
+#include "core/platform.h"
 
 namespace quillix {
 
-// The one worker thread of a calculator. Starting a new worker first joins
-// the previous one, which has already done its last work on the machine.
+// The one worker thread of a calculator: it runs a worker's run in one
+// unlimited slice. Starting a new worker first joins the previous one, which
+// has already done its last work on the machine.
 class WorkerThread {
  public:
   WorkerThread() = default;
@@ -14,7 +16,7 @@ class WorkerThread {
   WorkerThread& operator=(const WorkerThread&) = delete;
   ~WorkerThread() { Join(); }
 
-  void Start(std::function<void()> work);
+  void Start(WorkerRun run);
   void Join();
 
  private:

@@ -21,7 +21,7 @@ class HeadlessPlatform : public ShellPlatform {
   void StopTimer(TimerId id) override;
   void SetClipboardText(const std::string& text) override { clipboard_ = text; }
   std::optional<std::string> ClipboardText() override { return clipboard_; }
-  void StartWorker(std::function<void()> work) override { worker_.Start(std::move(work)); }
+  void StartWorker(WorkerRun run) override { worker_.Start(std::move(run)); }
   void RequestRedraw() override { redrawRequested_ = true; }
   void RebuildFace() override {
     ++faceRebuilds_;

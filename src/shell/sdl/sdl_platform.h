@@ -32,7 +32,7 @@ class SdlPlatform : public ShellPlatform {
   void StopTimer(TimerId id) override;
   void SetClipboardText(const std::string& text) override;
   std::optional<std::string> ClipboardText() override;
-  void StartWorker(std::function<void()> work) override { worker_.Start(std::move(work)); }
+  void StartWorker(WorkerRun run) override { worker_.Start(std::move(run)); }
   // From the worker it also wakes the event loop.
   void RequestRedraw() override;
   void RebuildFace() override {

@@ -1,0 +1,96 @@
+// A run handed out in bounded slices, as a platform without threads runs it
+// between its events, ends as the same run on a worker thread does.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "calculator_fixture.h"
+#include "core/state.h"
+#include "keys/dispatch.h"
+#include "keys/machine.h"
+#include "shell/batch/headless_platform.h"
+#include "shell/batch/key_tokens.h"
+
+namespace quillix::testing {
+namespace {
+
+// Keeps the worker's run instead of starting a thread: the test runs it.
+class SlicedPlatform : public HeadlessPlatform {
+ public:
+  void StartWorker(WorkerRun run) override { run_ = std::move(run); }
+  // Runs the kept run to its end in slices of `limit`; the slices it took.
+  int RunInSlices(const SliceLimit& limit) {
+    int slices = 0;
+    while (run_) {
+      ++slices;
+      if (!run_(limit)) run_ = nullptr;
+    }
+    return slices;
+  }
+
+ private:
+  WorkerRun run_;
+};
+
+class WorkerSlicesTest : public ::testing::Test {
+ protected:
+  WorkerSlicesTest() { StartWithDefaults(machine); }
+
+  void Tap(std::string_view sequence) {
+    TokenError error;
+    bool ok = false;
+    for (const BatchAction& a : ParseKeySequence(sequence, error, ok)) {
+      ASSERT_EQ(a.kind, BatchAction::Kind::Tap) << sequence;
+      OnKeyPress(machine, a.column, a.row);
+      OnKeyRelease(machine);
+    }
+    ASSERT_TRUE(ok) << sequence;
+  }
+
+  SlicedPlatform platform;
+  MachineState machine{platform};
+};
+
+constexpr std::string_view kSumTo100 =
+    "g R/S f SST SQRT 1 0 0 STO 0 0 STO 1 f SST 1 RCL 0 STO + 1 f 5 0 GTO 1 RCL 1 g GSB g R/S";
+
+TEST_F(WorkerSlicesTest, AProgramRunInSlicesOfTenStepsEndsWithTheSum) {
+  Tap(kSumTo100);
+  Tap("GSB SQRT");
+  EXPECT_TRUE(machine.Work.ProgramRunning);
+  // 100 rounds of five steps and the six around them, ten at a time.
+  EXPECT_EQ(platform.RunInSlices(SliceLimit{10, -1}), 51);
+  EXPECT_FALSE(machine.Work.WorkerActive);
+  EXPECT_EQ(DisplayLine(machine), "5,050.0000");
+}
+
+TEST_F(WorkerSlicesTest, ASliceEndsAtItsDeadline) {
+  Tap(kSumTo100);
+  Tap("GSB SQRT");
+  // The clock stands still past the deadline: each slice reads it once, at
+  // its first reading after some steps, and gives up.
+  EXPECT_GT(platform.RunInSlices(SliceLimit{-1, platform.NowMilliseconds()}), 1);
+  EXPECT_EQ(DisplayLine(machine), "5,050.0000");
+}
+
+TEST_F(WorkerSlicesTest, SolveInSlicesFindsTheRootAWorkerThreadFinds) {
+  const std::string keys = "g R/S f SST SQRT g SQRT 2 - g GSB g R/S 1 ENTER 2 f / SQRT";
+  Tap(keys);
+  EXPECT_GT(platform.RunInSlices(SliceLimit{1, -1}), 1);
+  BatchSession threaded;
+  ASSERT_TRUE(threaded.Keys(keys));
+  EXPECT_EQ(machine.X.re, threaded.Machine().X.re);
+  EXPECT_EQ(DisplayLine(machine), DisplayLine(threaded.Machine()));
+}
+
+TEST_F(WorkerSlicesTest, AnUnlimitedSliceRunsTheWholeRun) {
+  Tap(kSumTo100);
+  Tap("GSB SQRT");
+  EXPECT_EQ(platform.RunInSlices(SliceLimit{}), 1);
+  EXPECT_EQ(machine.X.re, 5050.0);
+}
+
+}  // namespace
+}  // namespace quillix::testing
