@@ -1,5 +1,8 @@
 #!/bin/sh
 # Installs the Debian packages the build needs, only those that are missing.
+# With --web, those of the browser build and its tests instead (large: a
+# compiler and a browser), which only scripts/build-web.sh and
+# scripts/test-web.sh ask for.
 set -eu
 
 # FreeType and libpng render the face and write screenshots; fonts-wine brings
@@ -10,6 +13,16 @@ set -eu
 # Xvfb, xdotool and ImageMagick's import drive the real window in the tests;
 # ccache lets the test command's several build trees share their objects.
 PACKAGES="cmake g++ make pkg-config libgtest-dev libbenchmark-dev libsdl2-dev libfreetype-dev libpng-dev fonts-dejavu-core fonts-wine clang libclang-rt-14-dev xvfb xdotool imagemagick ccache"
+
+# emscripten compiles the engine for the browser (its own libc++, no ports);
+# googletest is GoogleTest's source, built with it for the tests under node;
+# fonttools cuts the face's fonts down to the characters it shows; chromium
+# runs the page in the browser tests, driven from node.
+WEB_PACKAGES="cmake make emscripten googletest fonttools fonts-wine fonts-dejavu-core chromium nodejs"
+if [ "${1:-}" = "--web" ]; then
+  PACKAGES="$WEB_PACKAGES"
+  command -v npm >/dev/null 2>&1 || PACKAGES="$PACKAGES npm"
+fi
 
 missing=""
 for p in $PACKAGES; do

@@ -70,7 +70,7 @@ TEST(HitTest, EveryFaceKeyIsHitAtItsMiddle) {
         const Rect r = place->rect.Scaled(scale);
         const std::optional<KeyHit> hit = HitTest(layout, scale, r.x + r.w / 2, r.y + r.h / 2);
         ASSERT_TRUE(hit) << "layout " << layout << " cell " << cell.column << "," << cell.row;
-        EXPECT_EQ(KeyCellId(hit->column, hit->row), cell) << "layout " << layout;
+        EXPECT_EQ((KeyCellId{hit->column, hit->row}), cell) << "layout " << layout;
       }
     }
   }
