@@ -1,0 +1,49 @@
+#!/bin/sh
+# Builds the calculator for the browser with emscripten into build-web/, one
+# static folder whose index.html is the calculator (the objects go to
+# build-emscripten/). With --tests it builds the engine's unit tests for node
+# instead, with --all both. Nothing is downloaded: emscripten's ports are not
+# used, and the fonts and icon come from Debian packages and data/.
+set -eu
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh --web
+
+# Debian's emscripten runs its optimizer with the acorn of Debian's node
+# packages.
+export NODE_PATH=/usr/share/nodejs
+JOBS=$(nproc 2>/dev/null || echo 2)
+OUT=build-web
+
+case "${1:-}" in
+  --tests) targets="quillix_tests" ;;
+  --all) targets="quillix_web quillix_tests" ;;
+  *) targets="quillix_web" ;;
+esac
+
+emcmake cmake -S web -B build-emscripten -DCMAKE_BUILD_TYPE=Release >/dev/null
+for t in $targets; do
+  cmake --build build-emscripten -j "$JOBS" --target "$t"
+done
+case "$targets" in *quillix_web*) ;; *) exit 0 ;; esac
+
+rm -rf "$OUT"
+mkdir -p "$OUT/icons"
+cp web/index.html web/app.js web/calculator.js web/drawing.js web/worker.js \
+  web/manifest.webmanifest build-emscripten/quillix.js "$OUT/"
+# The system's python, where Debian's fonttools lives.
+/usr/bin/python3 web/tools/make_fonts.py . "$OUT/fonts.js" 2>/dev/null
+for size in 180 192 512; do
+  rsvg-convert -w "$size" -h "$size" data/quillix.svg -o "$OUT/icons/quillix-$size.png"
+done
+cp data/quillix.svg "$OUT/icons/"
+# The guide beside the calculator, as F1 opens it.
+cp docs/quillix.html "$OUT/"
+[ -d docs/images ] && cp -r docs/images "$OUT/"
+
+# The service worker caches every file of the folder; a new build, a new cache.
+files=$(cd "$OUT" && find . -type f ! -name service-worker.js | sed 's|^\./||' | sort)
+build=$(cd "$OUT" && cat $files | sha256sum | cut -c1-16)
+list=$(printf '%s\n' "./" $files | sed 's/.*/"&"/' | paste -sd, -)
+sed -e "s|@BUILD@|quillix-$build|" -e "s|@FILES@|[$list]|" web/service-worker.js \
+  >"$OUT/service-worker.js"
+echo "built $OUT/ ($(du -sk "$OUT" | cut -f1) KiB)"

@@ -1,0 +1,169 @@
+// The calculator's side of the page: it runs in a Web Worker (worker.js),
+// or on the page itself where a worker cannot start (a page opened from
+// disk). It talks with the page (app.js) through messages only, feeds the
+// module the pen, the keys and the clock, runs programs in slices and hands
+// the state file's bytes back whenever they change.
+(function () {
+  "use strict";
+  // A slice of a run: short enough for a page that also draws to stay
+  // responsive when there is no worker.
+  const SLICE_MILLISECONDS = 8;
+
+  self.quillixCalculator = function (post) {
+    let q = null; // the module
+    let timer = null;
+    let pending = false;
+    let lastDisplay = null;
+    let lastBusy = null;
+    let slices = 0; // slices of runs so far
+    let lastEvent = 0; // when the page last handed something over
+    let running = false;
+    const queue = [];
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      pending = false;
+      tick();
+    };
+
+    self.quillixShell = {
+      copyText(text) {
+        post({ type: "copy", text: text });
+      },
+      showHelp() {
+        post({ type: "help" });
+      },
+    };
+
+    function withString(text, call) {
+      const size = q.lengthBytesUTF8(text) + 1;
+      const pointer = q._malloc(size);
+      q.stringToUTF8(text, pointer, size);
+      try {
+        return call(pointer);
+      } finally {
+        q._free(pointer);
+      }
+    }
+
+    // Where the keys are, for the page's tests and for people who ask.
+    function reportKeys() {
+      const text = q.UTF8ToString(q._quillix_key_middles());
+      const keys = text
+        .split(";")
+        .filter((k) => k)
+        .map((k) => k.split(",").map(Number));
+      post({ type: "keys", keys: keys.map(([column, row, x, y]) => ({ column, row, x, y })) });
+    }
+
+    function afterEvent(seq) {
+      report();
+      if (seq !== undefined) post({ type: "done", seq: seq });
+      schedule(0);
+    }
+
+    // The display text and the state, when they changed.
+    function report() {
+      const display = q.UTF8ToString(q._quillix_display());
+      const busy = q._quillix_busy() !== 0;
+      if (display !== lastDisplay || busy !== lastBusy) {
+        lastDisplay = display;
+        lastBusy = busy;
+        post({ type: "display", text: display, busy: busy, slices: slices });
+      }
+      const sizePointer = q._malloc(4);
+      const bytes = q._quillix_changed_state(sizePointer);
+      const size = q.HEAP32[sizePointer >> 2];
+      q._free(sizePointer);
+      if (bytes) post({ type: "state", bytes: q.HEAPU8.slice(bytes, bytes + size) });
+    }
+
+    function schedule(wait) {
+      if (timer !== null) {
+        clearTimeout(timer);
+        timer = null;
+      }
+      if (wait === 0) {
+        if (!pending) {
+          pending = true;
+          channel.port2.postMessage(0);
+        }
+      } else if (wait > 0) {
+        timer = setTimeout(() => {
+          timer = null;
+          tick();
+        }, wait);
+      }
+    }
+
+    function tick() {
+      const wait = q._quillix_tick(SLICE_MILLISECONDS);
+      if (wait === 0) {
+        slices += 1;
+        running = true;
+      } else if (running) {
+        // How long the last run took from the key that started it: the
+        // benchmark's measure.
+        running = false;
+        post({ type: "run", milliseconds: performance.now() - lastEvent });
+      }
+      report();
+      schedule(wait);
+    }
+
+    function handle(m) {
+      lastEvent = performance.now();
+      switch (m.type) {
+        case "resize":
+          q._quillix_resize(m.width, m.height, m.density, m.layout);
+          reportKeys();
+          break;
+        case "pointerdown":
+          q._quillix_pointer_down(m.x, m.y);
+          post({ type: "press", cell: q.UTF8ToString(q._quillix_last_hit()) });
+          break;
+        case "pointerup":
+          q._quillix_pointer_up();
+          break;
+        case "keydown":
+          withString(m.name, (p) => q._quillix_key_down(p, m.ctrl, m.shift));
+          break;
+        case "keyup":
+          q._quillix_key_up();
+          break;
+        case "paste":
+          withString(m.text, (p) => q._quillix_paste(p));
+          break;
+        case "clipboard":
+          withString(m.text, (p) => q._quillix_clipboard_seen(p));
+          break;
+        default:
+          return;
+      }
+      afterEvent(m.seq);
+    }
+
+    async function start(m) {
+      quillixDrawing.setPageCanvas(m.canvas);
+      quillixDrawing.onPageResize = (width, height) => post({ type: "size", width, height });
+      await quillixDrawing.loadFonts();
+      q = await createQuillix();
+      const state = m.state || new Uint8Array(0);
+      q.HEAPU8.set(state, q._quillix_inbox(state.length));
+      const loaded = q._quillix_start(m.width, m.height, m.density, m.layout);
+      reportKeys();
+      post({ type: "ready", loaded: loaded !== 0 });
+      afterEvent();
+      while (queue.length) handle(queue.shift());
+    }
+
+    return function receive(m) {
+      if (m.type === "start") {
+        start(m).catch((e) => post({ type: "failed", text: String(e && e.stack ? e.stack : e) }));
+      } else if (q === null) {
+        queue.push(m);
+      } else {
+        handle(m);
+      }
+    };
+  };
+})();

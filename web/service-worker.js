@@ -1,0 +1,27 @@
+// Keeps the calculator's files so that it starts without a network: every
+// file of the folder is cached at install, and answered from the cache
+// first. BUILD changes with each build, which replaces the cache.
+const BUILD = "@BUILD@";
+const FILES = @FILES@;
+
+self.addEventListener("install", (event) => {
+  event.waitUntil(
+    caches.open(BUILD).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting())
+  );
+});
+
+self.addEventListener("activate", (event) => {
+  event.waitUntil(
+    caches
+      .keys()
+      .then((names) => Promise.all(names.filter((n) => n !== BUILD).map((n) => caches.delete(n))))
+      .then(() => self.clients.claim())
+  );
+});
+
+self.addEventListener("fetch", (event) => {
+  if (event.request.method !== "GET") return;
+  event.respondWith(
+    caches.match(event.request, { ignoreSearch: true }).then((hit) => hit || fetch(event.request))
+  );
+});
