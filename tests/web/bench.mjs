@@ -1,0 +1,52 @@
+// The program loop's speed in the browser beside the desktop's, in one run:
+// a count-down loop of two steps a round (DSE, GTO) keyed on both, timed
+// from the key that starts it to its end. Also the folder's size (gzip) and
+// the time from navigation to the first painted face.
+// Usage: node tests/web/bench.mjs [rounds]
+import { execFileSync } from "node:child_process";
+import { readdirSync, readFileSync, statSync } from "node:fs";
+import path from "node:path";
+import { gzipSync } from "node:zlib";
+import { serve, launch, open, root, site, tapKeys, waitReady } from "./harness.mjs";
+
+const rounds = Number(process.argv[2] || 2000000);
+const program = (n) => `g R/S f SST EXP ${n} STO 0 f SST 2 f 5 0 GTO 2 g GSB g R/S`;
+const steps = (n) => 2 * n + String(n).length + 2;
+
+function nativeSeconds(n) {
+  const start = process.hrtime.bigint();
+  execFileSync(path.join(root, "build/quillix"), ["--keys", `${program(n)} GSB EXP`]);
+  return Number(process.hrtime.bigint() - start) / 1e9;
+}
+
+function folderGzipBytes(folder) {
+  let total = 0;
+  for (const name of readdirSync(folder)) {
+    const file = path.join(folder, name);
+    total += statSync(file).isDirectory() ? folderGzipBytes(file) : gzipSync(readFileSync(file), { level: 9 }).length;
+  }
+  return total;
+}
+
+const server = await serve();
+const browser = await launch();
+try {
+  const page = await open(browser, server.url);
+  const firstFace = await page.evaluate(() => window.quillixPage.firstFrame);
+  await page.evaluate(() => localStorage.clear());
+  await tapKeys(page, program(rounds));
+  await page.evaluate(() => (window.quillixPage.runMilliseconds = null));
+  await tapKeys(page, "GSB EXP");
+  await page.waitForFunction(() => window.quillixPage.runMilliseconds !== null, { timeout: 600000 });
+  const browserSeconds = (await page.evaluate(() => window.quillixPage.runMilliseconds)) / 1000;
+  // The desktop's start-up is taken off by a run of one round.
+  const desktopSeconds = nativeSeconds(rounds) - nativeSeconds(1);
+  const n = steps(rounds);
+  const rate = (s) => (n / s / 1e6).toFixed(1);
+  console.log(`program loop, ${n} steps: browser ${rate(browserSeconds)} M steps/s, desktop ${rate(desktopSeconds)} M steps/s (${((desktopSeconds / browserSeconds) * 100).toFixed(0)} % of the desktop's speed)`);
+  console.log(`folder ${path.relative(root, site)}/: ${(folderGzipBytes(site) / 1024).toFixed(0)} KiB gzip`);
+  console.log(`navigation to first painted face: ${firstFace.toFixed(0)} ms`);
+} finally {
+  await browser.close();
+  server.close();
+}

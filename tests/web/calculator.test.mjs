@@ -1,0 +1,248 @@
+// The web calculator in headless Chromium: keys, taps, programs in slices,
+// SOLVE and integration, the state kept over a reload, the face against the
+// desktop's screenshot in every layout, and every key hit at its middle.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { serve, launch, open, root, waitDisplay, display, tapKeys, tapCell, waitReady } from "./harness.mjs";
+
+// A pixel of the page's face differs from the desktop's when a colour byte
+// differs by more than this; text is rasterised by different engines, so a
+// small share of such pixels is allowed (see FACE_DIFFERENCE_LIMIT).
+const CHANNEL_TOLERANCE = 64;
+const FACE_DIFFERENCE_LIMIT = 0.03;
+
+let server;
+let browser;
+before(async () => {
+  server = await serve();
+  browser = await launch();
+});
+after(async () => {
+  await browser.close();
+  server.close();
+});
+
+async function fresh(options) {
+  const page = await open(browser, server.url + (options && options.query ? options.query : ""), options);
+  await page.evaluate(() => localStorage.clear());
+  await page.reload();
+  await waitReady(page);
+  return page;
+}
+
+const quillix = path.join(root, "build/quillix");
+
+// What the desktop program shows after the keys.
+function nativeDisplay(keys) {
+  const out = execFileSync(quillix, ["--keys", keys], { encoding: "utf8" });
+  return out.trim().split("\n")[0];
+}
+
+const SUM_TO_100 =
+  "g R/S f SST SQRT 100 STO 0 0 STO 1 f SST 1 RCL 0 STO + 1 f 5 0 GTO 1 RCL 1 g GSB g R/S";
+
+test("keyed (2 + 3) x 4 shows 20.0000", { timeout: 60000 }, async () => {
+  const page = await fresh();
+  for (const key of ["2", "Enter", "3", "+", "4", "*"]) await page.keyboard.press(key);
+  await waitDisplay(page, "20.0000");
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test("a tapped program sums 1 to 100 in slices while the page stays responsive", { timeout: 120000 }, async () => {
+  const page = await fresh();
+  await tapKeys(page, SUM_TO_100);
+  // Every task of the page's own thread that takes longer than 50 ms while
+  // the runs go on (the browser's long-task entries).
+  await page.evaluate(() => {
+    window.longTasks = [];
+    window.longTaskObserver = new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) window.longTasks.push(entry.duration);
+    });
+    window.longTaskObserver.observe({ entryTypes: ["longtask"] });
+  });
+  const slicesBefore = await page.evaluate(() => window.quillixPage.slices);
+  await tapKeys(page, "GSB SQRT");
+  await waitDisplay(page, "5,050.0000");
+  // A long count (a hundred thousand rounds) needs many slices of one run;
+  // the desktop program says what it shows.
+  const long = "g R/S f SST EXP 100000 STO 0 0 STO 1 f SST 2 RCL 0 STO + 1 f 5 0 GTO 2 RCL 1 g GSB g R/S";
+  await tapKeys(page, long);
+  await tapKeys(page, "GSB EXP");
+  await waitDisplay(page, nativeDisplay(`${SUM_TO_100} ${long} GSB EXP`), 60000);
+  const longTasks = await page.evaluate(() => {
+    window.longTaskObserver.disconnect();
+    return window.longTasks;
+  });
+  const slices = (await page.evaluate(() => window.quillixPage.slices)) - slicesBefore;
+  assert.ok(slices > 1, `the runs took ${slices} slice(s)`);
+  assert.deepEqual(longTasks, [], "tasks of the page over 50 ms");
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+// The worked examples of the guide, keyed on the face as it shows them.
+function guideExample(id) {
+  const html = readFileSync(path.join(root, "docs/quillix.html"), "utf8");
+  const start = html.indexOf(`id="${id}"`);
+  const end = html.indexOf('class="example"', start + 1);
+  const block = html.slice(start, end < 0 ? undefined : end);
+  const decode = (s) => s.replace(/&lt;/g, "<").replace(/&gt;/g, ">").replace(/&amp;/g, "&");
+  return [...block.matchAll(/data-keys="([^"]*)" data-display="([^"]*)"/g)].map((m) => ({
+    keys: decode(m[1]),
+    shows: decode(m[2]),
+  }));
+}
+
+for (const id of ["ex-solve", "ex-integrate"]) {
+  test(`the guide's ${id} gives its results`, { timeout: 120000 }, async () => {
+    const page = await fresh();
+    const steps = guideExample(id);
+    assert.ok(steps.length >= 2, `${id} has its steps`);
+    for (const step of steps) {
+      await tapKeys(page, step.keys);
+      await waitDisplay(page, step.shows, 60000).catch(() => {});
+      assert.equal(await display(page), step.shows, `after ${step.keys}`);
+    }
+    await page.close();
+  });
+}
+
+test("a reload restores the stack and the program exactly", { timeout: 120000 }, async () => {
+  const page = await fresh();
+  await tapKeys(page, SUM_TO_100);
+  await tapKeys(page, "1 ENTER 2 ENTER 3 ENTER 4.5");
+  // The file keeps a number still being keyed as X, as the desktop's exit does.
+  await page.waitForFunction(() => window.quillixPage.saves > 0);
+  await page.waitForFunction(() => {
+    const bytes = localStorage.getItem("quillix-state");
+    return bytes && window.lastBytes === bytes ? true : ((window.lastBytes = bytes), false);
+  }, { polling: 200 });
+  const kept = await page.evaluate(() => localStorage.getItem("quillix-state"));
+  await page.reload();
+  await waitReady(page);
+  assert.equal(await display(page), "4.5000");
+  // Nothing keyed: the state handed back is byte for byte the one kept.
+  assert.equal(await page.evaluate(() => localStorage.getItem("quillix-state")), kept);
+  for (const shows of ["3.0000", "2.0000", "1.0000"]) {
+    await tapKeys(page, "RDN");
+    await waitDisplay(page, shows);
+  }
+  await tapKeys(page, "GSB SQRT");
+  await waitDisplay(page, "5,050.0000");
+  await page.close();
+});
+
+// The share of pixels of two pictures of one size that differ.
+async function differingShare(page, first, second) {
+  return page.evaluate(
+    async (a, b, tolerance) => {
+      const pixels = async (png) => {
+        const image = await createImageBitmap(await (await fetch(`data:image/png;base64,${png}`)).blob());
+        const c = new OffscreenCanvas(image.width, image.height).getContext("2d");
+        c.drawImage(image, 0, 0);
+        return c.getImageData(0, 0, image.width, image.height);
+      };
+      const [p, q] = [await pixels(a), await pixels(b)];
+      if (p.width !== q.width || p.height !== q.height) return { size: [p.width, p.height, q.width, q.height] };
+      let differing = 0;
+      for (let i = 0; i < p.data.length; i += 4) {
+        for (let k = 0; k < 3; ++k) {
+          if (Math.abs(p.data[i + k] - q.data[i + k]) > tolerance) {
+            ++differing;
+            break;
+          }
+        }
+      }
+      return { share: differing / (p.width * p.height) };
+    },
+    first,
+    second,
+    CHANNEL_TOLERANCE
+  );
+}
+
+for (const layout of [0, 1, 2, 3, 4]) {
+  test(`the face of layout ${layout} is the desktop's screenshot`, { timeout: 60000 }, async () => {
+    const keys = "2 ENTER 3 + 4 *";
+    const folder = mkdtempSync(path.join(tmpdir(), "quillix-face-"));
+    try {
+      const file = path.join(folder, "native.png");
+      execFileSync(quillix, ["--layout", String(layout), "--keys", keys, "--screenshot", file], {
+        env: { ...process.env, HOME: folder, XDG_DATA_HOME: folder, XDG_CONFIG_HOME: folder },
+      });
+      // The page as large as the desktop's face: the face at zoom 1.
+      const png = readFileSync(file);
+      const [width, height] = [png.readUInt32BE(16), png.readUInt32BE(20)];
+      const page = await fresh({ width, height, query: `?layout=${layout}` });
+      await tapKeys(page, keys);
+      await waitDisplay(page, "20.0000");
+      const box = await page.evaluate(() => {
+        const r = document.getElementById("face").getBoundingClientRect();
+        return { x: r.left, y: r.top, width: r.width, height: r.height };
+      });
+      // The pressed look of the last key is gone once the pointer is up.
+      await new Promise((resolve) => setTimeout(resolve, 200));
+      const shot = await page.screenshot({ clip: box, encoding: "base64", captureBeyondViewport: false });
+      if (process.env.QUILLIX_FACE_PICTURES) {
+        writeFileSync(path.join(process.env.QUILLIX_FACE_PICTURES, `web-${layout}.png`), Buffer.from(shot, "base64"));
+        writeFileSync(path.join(process.env.QUILLIX_FACE_PICTURES, `desktop-${layout}.png`), readFileSync(file));
+      }
+      const result = await differingShare(page, readFileSync(file).toString("base64"), shot);
+      assert.ok(result.share !== undefined, `sizes differ: ${JSON.stringify(result.size)}`);
+      console.log(`layout ${layout}: ${(result.share * 100).toFixed(2)} % of the pixels differ`);
+      assert.ok(result.share <= FACE_DIFFERENCE_LIMIT, `layout ${layout}: ${(result.share * 100).toFixed(2)} % differ`);
+      await page.close();
+    } finally {
+      rmSync(folder, { recursive: true, force: true });
+    }
+  });
+}
+
+test("every key of every layout is hit at its middle by a real pointer", { timeout: 180000 }, async () => {
+  for (const layout of [0, 1, 2, 3, 4]) {
+    // Any page size and a dense screen: the keys are where the face shows them.
+    const page = await fresh({ width: 517, height: 693, density: 2, query: `?layout=${layout}` });
+    const keys = await page.evaluate(() => window.quillixPage.keys);
+    assert.ok(keys.length >= 39, `layout ${layout} has ${keys.length} keys`);
+    // The memory key opens a window that takes the next taps: it comes last.
+    keys.sort((a, b) => (a.column === 10 && a.row === 1) - (b.column === 10 && b.row === 1));
+    for (const key of keys) {
+      await page.evaluate(() => (window.quillixPage.press = null));
+      await tapCell(page, key.column, key.row);
+      await page.waitForFunction(() => window.quillixPage.press !== null);
+      const hit = await page.evaluate(() => window.quillixPage.press);
+      assert.equal(hit, `${key.column},${key.row}`, `layout ${layout}`);
+    }
+    await page.close();
+  }
+});
+
+test("the folder works opened from disk, without a server", { timeout: 60000 }, async () => {
+  const page = await open(browser, "file://" + path.join(root, "build-web/index.html"));
+  await tapKeys(page, "6 ENTER 4 -");
+  await waitDisplay(page, "2.0000");
+  assert.equal(await page.evaluate(() => window.quillixPage.worker), false);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test("once loaded, the page starts again without its server", { timeout: 60000 }, async () => {
+  const own = await serve();
+  const page = await open(browser, own.url);
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.reload();
+  await waitReady(page);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+  own.close();
+  await page.setOfflineMode(true);
+  await page.reload();
+  await waitReady(page);
+  await tapKeys(page, "2 ENTER 3 +");
+  await waitDisplay(page, "5.0000");
+  await page.close();
+});
