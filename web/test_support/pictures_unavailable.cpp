@@ -20,7 +20,7 @@ std::optional<Picture> ReadPng(const std::string&, int, std::string& error) {
   return std::nullopt;
 }
 
-bool WriteScreenshot(MachineState&, const Screen&, double, UserSkin, const std::string&,
+bool WriteScreenshot(int, int, double, const std::function<void(Canvas&)>&, const std::string&,
                      std::string& error) {
   error = kNoPictures;
   return false;
