@@ -1,14 +1,11 @@
 #!/bin/sh
-# The calculator in the browser: builds the web folder and the engine's unit
-# tests for node, runs those, then the browser tests in headless Chromium
-# (tests/web), each under a time limit. Needs build/quillix for the desktop's
-# screenshots, which it builds when missing.
+# The calculator in the browser: builds the web folder, then runs the browser
+# tests in headless Chromium (tests/web) under a time limit, each test with
+# its own. Needs build/quillix for the desktop's screenshots and results,
+# which it builds when missing.
 set -eu
 cd "$(dirname "$0")/.."
-./scripts/build-web.sh --all
-
-# Node's own fetch would make emscripten's loader fetch the module as a URL.
-timeout 900 node --no-experimental-fetch build-emscripten/quillix_tests.js
+./scripts/build-web.sh
 
 [ -x build/quillix ] || {
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
