@@ -1,6 +1,8 @@
-// cmake --install puts the program, its guide and the desktop entry with its
-// icon where a desktop looks for them.
+// cmake --install puts the program, its window module, its guide and the
+// desktop entry with its icon where a desktop looks for them, and the program
+// finds its module wherever the prefix is.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -9,6 +11,7 @@
 
 #include "shell/app_icon.h"
 #include "shell/help_launcher.h"
+#include "shell/module_files.h"
 #include "temporary_directory.h"
 
 namespace quillix {
@@ -21,11 +24,97 @@ std::string ReadText(const std::filesystem::path& file) {
   return text.str();
 }
 
+void InstallInto(const std::filesystem::path& prefix) {
+  const std::string command = std::string(QUILLIX_CMAKE) + " --install " + QUILLIX_BUILD_DIR +
+                              " --prefix " + prefix.string() + " > /dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+constexpr char kWindowModule[] = "quillix_window.so";
+
+void Touch(const std::filesystem::path& file) {
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file) << "module";
+}
+
+TEST(ModuleFiles, FoundBesideTheProgramOrInTheInstalledModuleFolder) {
+  const struct {
+    const char* layout;
+    std::vector<std::string> files;  // relative to the root
+    const char* found;               // the first candidate that exists
+  } cases[] = {
+      {"build tree", {"build/quillix_window.so"}, "build/quillix_window.so"},
+      {"install prefix",
+       {"usr/" QUILLIX_MODULE_DIR "/quillix_window.so"},
+       "usr/" QUILLIX_MODULE_DIR "/quillix_window.so"},
+      {"both: the build's own module wins",
+       {"usr/bin/quillix_window.so", "usr/" QUILLIX_MODULE_DIR "/quillix_window.so"},
+       "usr/bin/quillix_window.so"},
+      {"neither", {"usr/lib/other/quillix_window.so"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layout);
+    testing::TemporaryDirectory root;
+    for (const std::string& file : c.files) Touch(root / file);
+    const std::string programFolder = c.files.front().starts_with("build") ? "build" : "usr/bin";
+    const std::vector<std::filesystem::path> candidates =
+        ModuleCandidates(root / programFolder / "quillix", kWindowModule);
+    const std::optional<std::filesystem::path> found = FirstExisting(candidates);
+    if (*c.found == '\0') {
+      EXPECT_EQ(found, std::nullopt);
+    } else {
+      EXPECT_EQ(found, root / c.found);
+    }
+  }
+}
+
+struct ProgramRun {
+  int status = -1;
+  std::string err;
+};
+
+// The program started without a display, so that it loads its window module
+// and ends at once; nothing is written outside `home`.
+ProgramRun RunWithoutDisplay(const std::filesystem::path& program,
+                             const std::filesystem::path& home) {
+  const std::filesystem::path err = home / "stderr.txt";
+  const std::string command =
+      "timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER HOME=" + home.string() +
+      " XDG_DATA_HOME=" + (home / "data").string() +
+      " XDG_CONFIG_HOME=" + (home / "config").string() + " XDG_RUNTIME_DIR=" + home.string() + " " +
+      program.string() + " 2> " + err.string();
+  const int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(err)};
+}
+
+TEST(Install, TheInstalledProgramLoadsItsWindowModule) {
+  testing::TemporaryDirectory prefix, home, lone;
+  InstallInto(prefix.Path());
+  const auto module = prefix / (std::string(QUILLIX_MODULE_DIR) + "/" + kWindowModule);
+  EXPECT_TRUE(std::filesystem::is_regular_file(module));
+  EXPECT_FALSE(std::filesystem::exists(prefix / (std::string("bin/") + kWindowModule)));
+  EXPECT_EQ(FirstExisting(ModuleCandidates(prefix / "bin/quillix", kWindowModule)), module);
+
+  // Installed, it gets as far as the build's own program does: the window
+  // itself finds there is no display.
+  const ProgramRun built = RunWithoutDisplay(QUILLIX_BINARY, home.Path());
+  const ProgramRun installed = RunWithoutDisplay(prefix / "bin/quillix", home.Path());
+  EXPECT_EQ(installed.err.find("cannot load the window"), std::string::npos) << installed.err;
+  EXPECT_EQ(installed.status, built.status);
+  EXPECT_EQ(installed.err, built.err);
+
+  // Without its module the program says so.
+  std::filesystem::copy_file(prefix / "bin/quillix", lone / "quillix");
+  std::filesystem::permissions(lone / "quillix", std::filesystem::perms::owner_exec,
+                               std::filesystem::perm_options::add);
+  const ProgramRun alone = RunWithoutDisplay(lone / "quillix", home.Path());
+  EXPECT_EQ(alone.status, 1);
+  EXPECT_NE(alone.err.find("cannot load the window"), std::string::npos) << alone.err;
+}
+
 TEST(Install, PutsProgramGuideEntryAndIcon) {
   testing::TemporaryDirectory prefix;
-  const std::string command = std::string(QUILLIX_CMAKE) + " --install " + QUILLIX_BUILD_DIR +
-                              " --prefix " + prefix.Path().string() + " > /dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  InstallInto(prefix.Path());
 
   const auto program = prefix / "bin/quillix";
   EXPECT_TRUE(std::filesystem::is_regular_file(program));
@@ -40,6 +129,19 @@ TEST(Install, PutsProgramGuideEntryAndIcon) {
     EXPECT_NE(entry.find(line), std::string::npos) << line;
   }
   EXPECT_NE(ReadText(prefix / "share/icons/hicolor/scalable/apps/quillix.svg").find("<svg"),
+            std::string::npos);
+}
+
+TEST(Install, PutsManPageMetainfoAndCompletion) {
+  testing::TemporaryDirectory prefix;
+  InstallInto(prefix.Path());
+  // man-db reads the page compressed; gzip's magic opens the file.
+  EXPECT_EQ(ReadText(prefix / "share/man/man1/quillix.1.gz").substr(0, 2), "\x1f\x8b");
+  const std::string metainfo = ReadText(prefix / "share/metainfo/quillix.metainfo.xml");
+  EXPECT_NE(metainfo.find("<launchable type=\"desktop-id\">quillix.desktop</launchable>"),
+            std::string::npos);
+  EXPECT_NE(metainfo.find("<release version=\"" QUILLIX_VERSION "\""), std::string::npos);
+  EXPECT_NE(ReadText(prefix / "share/bash-completion/completions/quillix").find("complete "),
             std::string::npos);
 }
 

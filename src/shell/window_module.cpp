@@ -2,35 +2,29 @@
 
 #include <dlfcn.h>
 
-#include <filesystem>
 #include <iostream>
-#include <system_error>
+#include <string>
+
+#include "shell/module_files.h"
 
 namespace quillix {
 namespace {
 
 constexpr char kModuleName[] = "quillix_window.so";
 
-// Beside the executable, wherever it was started from.
-std::filesystem::path ModulePath() {
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::filesystem::path(kModuleName) : self.parent_path() / kModuleName;
-}
-
 }  // namespace
 
 int RunWindowModule(const WindowOptions& options) {
-  const std::filesystem::path path = ModulePath();
-  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  std::string error;
+  void* module = OpenModule(kModuleName, error);
   if (module == nullptr) {
-    std::cerr << "quillix: cannot load the window: " << dlerror() << "\n";
+    std::cerr << "quillix: cannot load the window: " << error << "\n";
     return 1;
   }
   using Entry = int (*)(const WindowOptions*);
   const auto run = reinterpret_cast<Entry>(dlsym(module, kWindowEntry));
   if (run == nullptr) {
-    std::cerr << "quillix: " << path.string() << " has no " << kWindowEntry << "\n";
+    std::cerr << "quillix: " << kModuleName << " has no " << kWindowEntry << "\n";
     return 1;
   }
   // The module stays loaded until the process ends: its threads and
