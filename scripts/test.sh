@@ -35,3 +35,11 @@ TSAN_OPTIONS=halt_on_error=1 \
   ctest --test-dir build-tsan --output-on-failure -j "$JOBS" -R 'Execution|Batch|RandomKeys|Property|Solve|Integration|Guide|Session'
 
 ./scripts/fuzz.sh 30
+
+# The Debian package: built, validated, installed into this machine, used and
+# purged again. Installing needs root, as on CI's throw-away machine.
+if [ "$(id -u)" -eq 0 ]; then
+  ./scripts/test-deb.sh
+else
+  echo "test.sh: not root, the Debian package is not installed and tested (scripts/test-deb.sh)"
+fi
