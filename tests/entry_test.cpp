@@ -42,6 +42,10 @@ TEST_F(CalculatorTest, EntryShowsWhatWasKeyed) {
       {"1 <-", "0.0000"},
       {"1 2 <- <-", "0.0000"},
       {"3 ENTER <-", "0.0000"},
+      // A GTO CHS given up midway leaves the digits the number already had.
+      {"6 8 6 6 6 6 GTO CHS . 6 6 6 6 6 6", "686,666.6666"},
+      {"1 GTO CHS . 2 3 4 5 6 7 8 9 0 1 2 3 4", "1.234567890"},
+      {"1 2 3 4 5 6 7 8 9 GTO CHS 1 . 1 2", "123,456,789.1"},
   };
   for (const EntryCase& c : cases) {
     SCOPED_TRACE(c.keys);

@@ -262,6 +262,22 @@ TEST_F(ExecutionTest, SingleStepRunsOneLineAndBackStepOnlyMoves) {
   EXPECT_EQ(Display(), "3.0000");
 }
 
+// A pause reached by single steps does not pause; a run started later from
+// the keyboard is no single step, and its pauses pause and go on.
+TEST_F(ExecutionTest, ARunFromTheKeyboardAfterASingleStepPausesAndGoesOn) {
+  const char* starts[] = {"GSB 10^X", "GTO 10^X R/S", "f 10^X"};
+  for (const char* start : starts) {
+    SCOPED_TRACE(start);
+    Program("f SST 10^X 1 f R/S 2 g GSB");
+    Keys("GTO 10^X SST");
+    Keys(start);
+    EXPECT_EQ(Display(), "2.0000");
+    EXPECT_EQ(M().Y.re, 1.0);
+    EXPECT_EQ(Line(), 0);
+    EXPECT_EQ(Now(), 1000);
+  }
+}
+
 TEST_F(ExecutionTest, SingleStepShowsTheLineWhileHeld) {
   Program("1 2 +");
   session->Press(9, 1);

@@ -27,6 +27,8 @@ const Damage kDamages[] = {
     {"longDisplayText", [](MachineState& m) { m.Display.Text.assign(41, '8'); }, "display text"},
     {"longExponent", [](MachineState& m) { m.Display.ExponentText = "-100"; }, "exponent"},
     {"longEntry", [](MachineState& m) { m.Display.EntryText.assign(13, '1'); }, "number keyed"},
+    {"elevenDigitsKeyed", [](MachineState& m) { m.Display.EntryText = "1.2345678901"; },
+     "more than ten digits"},
     {"digitCount", [](MachineState& m) { m.Work.DigitCount = 11; }, "DigitCount"},
     {"dotFlag", [](MachineState& m) { m.Work.DotFlag = 2; }, "DotFlag"},
 };

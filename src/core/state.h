@@ -94,6 +94,9 @@ struct WorkingState {
   int LayoutType = 0;
   int ScreenState = 0;
   int LineNumberValue = 0;  // digits keyed after GTO CHS
+  // Their count: apart from DigitCount, so that a GTO CHS given up midway
+  // leaves a number being keyed with the digits it had.
+  int LineDigitCount = 0;
   int JumpTarget = -1;      // the line a branch chose; -1 the step did not branch
   bool MantissaPeekArmed = false;
   bool HoldExpired = false;

@@ -1,6 +1,7 @@
 #include "core/state_validation.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <iterator>
 #include <string_view>
@@ -175,6 +176,10 @@ std::string LiveFault(const MachineState& m) {
     return "the number keyed \"" + d.EntryText + "\" is too long";
   if (!InRange(m.Work.DigitCount, 0, kMantissaDigits))
     return Describe("DigitCount", m.Work.DigitCount);
+  const auto digitsKeyed = std::count_if(d.EntryText.begin(), d.EntryText.end(),
+                                         [](unsigned char c) { return std::isdigit(c) != 0; });
+  if (digitsKeyed > kMantissaDigits)
+    return "the number keyed \"" + d.EntryText + "\" has more than ten digits";
   if (!InRange(m.Work.DotFlag, 0, 1)) return Describe("DotFlag", m.Work.DotFlag);
   return {};
 }

@@ -138,7 +138,7 @@ void ChsKey(MachineState& m) {
     case kPrefixGto:
       SetPrefix(m, kPrefixGtoLine);
       m.Work.LineNumberValue = 0;
-      m.Work.DigitCount = 0;
+      m.Work.LineDigitCount = 0;
       return;
     case kPrefixFlagTest:
     case kPrefixTest:

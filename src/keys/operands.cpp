@@ -55,9 +55,9 @@ void ChangeFlag(MachineState& m, int state, int flag) {
 }
 
 void GoToLineDigit(MachineState& m, int digit) {
-  m.Work.DigitCount += 1;
+  m.Work.LineDigitCount += 1;
   m.Work.LineNumberValue = m.Work.LineNumberValue * 10 + digit;
-  if (m.Work.DigitCount < 3) return;
+  if (m.Work.LineDigitCount < 3) return;
   // A number keyed before GTO CHS is still only text; it must reach X before
   // the finish (or the message) discards the entry text.
   TerminateEntry(m);

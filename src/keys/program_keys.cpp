@@ -273,9 +273,9 @@ void Cancel(MachineState& m) {
 
 // GTO CHS nnn: exactly three digits, then the pointer moves or "ERROR 4".
 void LineNumberDigit(MachineState& m) {
-  m.Work.DigitCount += 1;
+  m.Work.LineDigitCount += 1;
   m.Work.LineNumberValue = m.Work.LineNumberValue * 10 + LabelDigit(m.Work.CurrentCell);
-  if (m.Work.DigitCount < 3) return;
+  if (m.Work.LineDigitCount < 3) return;
   const int line = m.Work.LineNumberValue;
   if (line > m.Mode.StepCount) {
     ShowError(m, kErrorLabel);
@@ -352,7 +352,7 @@ void Perform(MachineState& m, const Rule& rule) {
       break;
     case Action::kLineNumberStart:
       m.Mode.PrefixState = kPrefixGtoLine;
-      m.Work.DigitCount = 0;
+      m.Work.LineDigitCount = 0;
       m.Work.LineNumberValue = 0;
       break;
     case Action::kLineNumberDigit:

@@ -122,9 +122,12 @@ void StartRun(MachineState& m) {
   StartWorkerRun(m, RunSteps);
 }
 
+// A run the user starts from the keyboard is no longer a single step: a
+// pause it reaches pauses, whatever SST showed before.
 void StartSubroutineRun(MachineState& m) {
   if (m.Work.ProgramRunning || m.Work.WorkerActive) return;
   m.Mode.ReturnStackDepth = 0;
+  m.Work.SingleStepShown = false;
   StartRun(m);
 }
 
@@ -134,6 +137,7 @@ void RunOrStop(MachineState& m) {
     return;
   }
   TerminateEntry(m);
+  m.Work.SingleStepShown = false;  // the keyboard starts a run, not a step
   if (m.Mode.StepCount == 0) {
     ShowXAndFinish(m, kLiftEnable);
     return;
