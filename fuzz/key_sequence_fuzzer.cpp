@@ -1,7 +1,9 @@
 // Arbitrary bytes as keystrokes: each byte taps a key cell, holds it across
 // the hold timer, or lets virtual time pass. Programs recorded on the way run
 // with a step budget. After every key the machine must be sound; at the end
-// its state file must load back into the same bytes.
+// its state file must load back into the same bytes. ON is a key like any
+// other: once it ends the calculator, nothing more is typed, as nobody can
+// type into a window that has closed.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -54,7 +56,6 @@ void Act(quillix::BatchSession& session, std::uint8_t byte) {
       session.Wait(700);
       break;
     default:
-      if (quillix::KeyCellId{column, row} == quillix::kOnCell) return;
       session.Tap(column, row);
       break;
   }
@@ -69,13 +70,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  keystrokes += size;
   quillix::BatchSession session;
   session.Machine().Work.StepBudget = 2000;
   session.SetRunTimeout(1.0);
   session.Platform().SetClipboardText("-1.25E-7");
-  for (std::size_t i = 0; i < size; ++i) {
+  for (std::size_t i = 0; i < size && !session.Platform().ExitRequested(); ++i) {
     Act(session, data[i]);
+    ++keystrokes;
     RequireSound(session.Machine());
   }
   const std::vector<std::uint8_t> saved = quillix::EncodeState(session.Machine());

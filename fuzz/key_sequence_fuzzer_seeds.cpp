@@ -22,6 +22,13 @@ struct Seed {
 constexpr Seed kSeeds[] = {
     // GSB (i) with RI = -0.5 starts a run at line 000 of an empty program.
     {"gsb_indirect_empty_program", "7 STO 5 .5 CHS STO TAN GSB TAN"},
+    // A GTO CHS given up by "." once let the number keyed take ten more digits.
+    {"gto_line_abandoned_by_point", "6 8 6 6 6 6 GTO CHS . 6 6 6 6 6 6"},
+    {"gto_line_abandoned_after_one", "1 GTO CHS . 2 3 4 5 6 7 8 9 0 1 2 3 4"},
+    // A single step, then a run from the keyboard that reaches a pause.
+    {"pause_after_single_step", "g R/S f SST 10^X 1 f R/S 2 g GSB g R/S GTO 10^X SST GSB 10^X"},
+    // ON ends the calculator; what follows is never typed.
+    {"keys_after_on", "5 STO 1 ON 7 ENTER"},
 };
 
 // The fuzzer taps cell column * rows + row for the bytes below 44.
