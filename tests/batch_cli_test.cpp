@@ -120,6 +120,9 @@ TEST(BatchCli, BadInputRunsNothingAndNamesTheToken) {
       {{"--keys", "1", "--skin", "../other"}, "--skin"},
       {{"--keys", "1 pen:7"}, "token 2 'pen:7'"},
       {{"--keys", "pen:a,b"}, "token 1 'pen:a,b'"},
+      // Points far off the window are refused before the hit test sees them.
+      {{"--keys", "pen:-2147483648,63"}, "token 1 'pen:-2147483648,63'"},
+      {{"--keys", "1 down:7,10001"}, "token 2 'down:7,10001'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mentions);
@@ -396,7 +399,7 @@ Picture Screenshot(const std::vector<std::string>& args, const testing::Temporar
   const ProcessResult r = RunQuillix(all);
   EXPECT_EQ(r.status, 0) << r.err;
   std::string error;
-  std::optional<Picture> p = ReadPng(file, 0, error);
+  std::optional<Picture> p = ReadPng(file, 0, {4096, 4096}, error);
   EXPECT_TRUE(p) << error;
   return p ? *p : Picture{};
 }

@@ -1,6 +1,8 @@
 #include "shell/software/software_canvas.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <optional>
 #include <string>
@@ -139,12 +141,17 @@ TEST_F(SoftwareCanvasTest, PngFilesKeepEveryPixel) {
   p.At(2, 1) = RgbColour(250, 0, 128);
   const std::string file = (dir / "p.png").string();
   std::string error;
-  ASSERT_TRUE(WritePng(file, p, error)) << error;
-  const std::optional<Picture> back = ReadPng(file, 501, error);
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(WritePng(fd, p, error)) << error;
+  ::close(fd);
+  const std::optional<Picture> back = ReadPng(file, 501, {3, 2}, error);
   ASSERT_TRUE(back) << error;
   EXPECT_EQ(back->id, 501);
   EXPECT_EQ(back->pixels, p.pixels);
-  EXPECT_FALSE(ReadPng((dir / "missing.png").string(), 1, error));
+  EXPECT_FALSE(ReadPng(file, 501, {2, 2}, error)) << "wider than its place";
+  EXPECT_FALSE(ReadPng(file, 501, {3, 1}, error)) << "taller than its place";
+  EXPECT_FALSE(ReadPng((dir / "missing.png").string(), 1, {3, 2}, error));
   EXPECT_FALSE(error.empty());
 }
 

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -21,9 +23,17 @@ constexpr int kLastAsideNumber = 99;
 constexpr int kMostLinksFollowed = 40;
 // A temporary is FILE.XXXXXX.saving, the X's six letters or digits: a name
 // that says whose it is, so that a later save can clean up after one killed.
+// FILE is cut short where the whole would pass the longest name a directory
+// takes, so that a file with a long name can still be saved.
 constexpr std::string_view kTemporarySuffix = ".saving";
 constexpr std::size_t kTemporaryRandomLength = 6;
+constexpr std::size_t kLongestName = NAME_MAX;
+constexpr std::size_t kLongestTemporaryStem =
+    kLongestName - 1 - kTemporaryRandomLength - kTemporarySuffix.size();
 constexpr int kTemporaryAttempts = 3;
+constexpr mode_t kPermissionBits = 07777;
+constexpr mode_t kReadWriteForAll = 0666;
+constexpr mode_t kUsualUmask = 022;
 
 std::string SystemError(const char* what) {
   return std::string(what) + ": " + std::strerror(errno);
@@ -89,12 +99,15 @@ fs::path LinkTarget(const fs::path& file) {
   return current;
 }
 
+std::string TemporaryStem(const fs::path& file) {
+  return file.filename().string().substr(0, kLongestTemporaryStem);
+}
+
 // A new temporary beside the file, locked for as long as a descriptor of it
 // is open: the lock tells the clean-up of another save that it is in use.
 int CreateTemporary(const fs::path& file, std::string& name) {
-  const std::string pattern =
-      (DirectoryOf(file) / (file.filename().string() + ".XXXXXX")).string() +
-      std::string(kTemporarySuffix);
+  const std::string pattern = (DirectoryOf(file) / (TemporaryStem(file) + ".XXXXXX")).string() +
+                              std::string(kTemporarySuffix);
   for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
     name = pattern;
     const int fd = ::mkostemps(name.data(), static_cast<int>(kTemporarySuffix.size()), O_CLOEXEC);
@@ -123,7 +136,7 @@ bool IsTemporaryOf(std::string_view name, std::string_view stem) {
 // Removes the temporaries that saves killed midway left beside the file. One
 // still locked belongs to a save in progress and stays.
 void RemoveStaleTemporaries(const fs::path& file) {
-  const std::string stem = file.filename().string();
+  const std::string stem = TemporaryStem(file);
   std::error_code ec;
   for (fs::directory_iterator it(DirectoryOf(file), ec), end; !ec && it != end; it.increment(ec)) {
     const fs::path candidate = it->path();
@@ -138,7 +151,64 @@ void RemoveStaleTemporaries(const fs::path& file) {
   }
 }
 
+// The umask, read without changing it: another thread may be creating a file.
+mode_t CurrentUmask() {
+  FILE* status = std::fopen("/proc/self/status", "re");
+  if (status == nullptr) return kUsualUmask;
+  char line[256];
+  unsigned mask = kUsualUmask;
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::sscanf(line, "Umask: %o", &mask) == 1) break;
+  }
+  std::fclose(status);
+  return static_cast<mode_t>(mask);
+}
+
+// The temporary takes over what the file it replaces had; one that did not
+// exist gets what its kind of file should.
+bool TakeOverAccess(int fd, const std::optional<struct stat>& old, NewFileAccess access,
+                    std::string& error) {
+  if (!old) {
+    if (access == NewFileAccess::OwnerOnly) return true;  // as created
+    if (::fchmod(fd, kReadWriteForAll & ~CurrentUmask()) != 0) {
+      error = SystemError("cannot set its permissions");
+      return false;
+    }
+    return true;
+  }
+  if ((old->st_uid != ::geteuid() || old->st_gid != ::getegid()) &&
+      ::fchown(fd, old->st_uid, old->st_gid) != 0 && old->st_uid != ::geteuid()) {
+    // Saved as ours, it would lock its owner out of it.
+    error = "it belongs to another user";
+    return false;
+  }
+  // After the owner: a change of owner may drop the set-id bits.
+  if (::fchmod(fd, old->st_mode & kPermissionBits) != 0) {
+    error = SystemError("cannot give it the permissions it had");
+    return false;
+  }
+  return true;
+}
+
+// The file's status, or nothing when it does not exist.
+std::optional<struct stat> StatusOf(const fs::path& file) {
+  struct stat info {};
+  if (::lstat(file.c_str(), &info) != 0) return std::nullopt;
+  return info;
+}
+
+bool CanReplaceTarget(const fs::path& file, std::string& error) {
+  const std::optional<struct stat> info = StatusOf(file);
+  if (!info || S_ISREG(info->st_mode)) return true;
+  error = S_ISDIR(info->st_mode) ? "it is a directory" : "it is not a regular file";
+  return false;
+}
+
 }  // namespace
+
+bool CanReplace(const fs::path& file, std::string& error) {
+  return CanReplaceTarget(LinkTarget(file), error);
+}
 
 FileStart ReadFileStart(const fs::path& file, std::size_t maxBytes) {
   FileStart result;
@@ -174,8 +244,11 @@ FileStart ReadFileStart(const fs::path& file, std::size_t maxBytes) {
   return result;
 }
 
-bool ReplaceFile(const fs::path& link, std::span<const std::uint8_t> bytes, std::string& error) {
+bool ReplaceFileWith(const fs::path& link, const ContentWriter& write, NewFileAccess access,
+                     std::string& error) {
   const fs::path file = LinkTarget(link);
+  if (!CanReplaceTarget(file, error)) return false;
+  const std::optional<struct stat> old = StatusOf(file);
   const fs::path directory = DirectoryOf(file);
   std::string temporary;
   OpenFile out(CreateTemporary(file, temporary));
@@ -185,24 +258,35 @@ bool ReplaceFile(const fs::path& link, std::span<const std::uint8_t> bytes, std:
   }
   // A second descriptor keeps the lock from the checked close to the rename.
   const OpenFile lock(::dup(out.get()));
-  const char* failure = nullptr;
-  if (!WriteAll(out.get(), bytes)) {
-    failure = "cannot write it";
-  } else if (::fsync(out.get()) != 0) {
-    failure = "cannot flush it to disk";
-  } else if (!out.Close()) {
-    failure = "cannot close it";
-  } else if (::rename(temporary.c_str(), file.c_str()) != 0) {
-    failure = "cannot put it in place";
-  }
-  if (failure != nullptr) {
-    error = SystemError(failure);
-    ::unlink(temporary.c_str());
+  std::string failure;
+  const auto fail = [&](const char* what) {
+    failure = SystemError(what);
+    return false;
+  };
+  const bool done =
+      TakeOverAccess(out.get(), old, access, failure) && write(out.get(), failure) &&
+      (::fsync(out.get()) == 0 || fail("cannot flush it to disk")) &&
+      (out.Close() || fail("cannot close it")) &&
+      (::rename(temporary.c_str(), file.c_str()) == 0 || fail("cannot put it in place"));
+  if (!done) {
+    error = failure;
+    ::unlink(temporary.c_str());  // ours alone: the file named is left as it was
     return false;
   }
   SyncDirectory(directory);
   RemoveStaleTemporaries(file);
   return true;
+}
+
+bool ReplaceFile(const fs::path& file, std::span<const std::uint8_t> bytes, std::string& error) {
+  return ReplaceFileWith(
+      file,
+      [bytes](int fd, std::string& failure) {
+        if (WriteAll(fd, bytes)) return true;
+        failure = SystemError("cannot write it");
+        return false;
+      },
+      NewFileAccess::OwnerOnly, error);
 }
 
 std::optional<fs::path> MoveAside(const fs::path& link, std::string& error) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,11 +22,28 @@ struct FileStart {
 // The first `maxBytes` bytes of a regular file (fewer when it is shorter).
 FileStart ReadFileStart(const std::filesystem::path& file, std::size_t maxBytes);
 
+// Whether the file can be replaced: it is missing or a regular file (the
+// one a symbolic link leads to); false with the reason for a directory, a
+// FIFO, a device or a socket, which are never opened, written or renamed over.
+bool CanReplace(const std::filesystem::path& file, std::string& error);
+
+// Writes the new contents onto an open descriptor; false with the reason.
+using ContentWriter = std::function<bool(int fd, std::string& error)>;
+
+// Who may read a file that did not exist before: only its owner, or whoever
+// the user's umask lets.
+enum class NewFileAccess { OwnerOnly, AsUmaskAllows };
+
 // Replaces the file's contents so that a crash, a full disk or a failed write
-// leaves either the old file or the new one, each whole: the bytes go to a
-// temporary file beside it, reach the disk, and only then take its name.
+// leaves either the old file or the new one, each whole: the contents go to
+// a temporary file beside it, reach the disk, and only then take its name.
 // A symbolic link stays a link: the file it leads to is the one replaced.
-// Temporaries left by a save that was killed midway are removed.
+// The new file keeps the old one's mode, owner and group; a file of another
+// user that cannot be given back to them is left alone. The file named is
+// never removed, whatever fails. Temporaries left by a save that was killed
+// midway are removed.
+bool ReplaceFileWith(const std::filesystem::path& file, const ContentWriter& write,
+                     NewFileAccess access, std::string& error);
 bool ReplaceFile(const std::filesystem::path& file, std::span<const std::uint8_t> bytes,
                  std::string& error);
 

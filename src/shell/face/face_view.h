@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "core/state.h"
 #include "shell/face/canvas.h"
@@ -17,17 +18,22 @@ namespace quillix {
 
 // The pictures a user's skin supplies, by id; what it lacks comes from the
 // default skin.
+// The pictures are shared, never copied: a skin handed on by value costs
+// a few pointers, however large its pictures.
 class UserSkin {
  public:
-  void Add(Picture picture) { pictures_[picture.id] = std::move(picture); }
+  void Add(Picture picture) {
+    const int id = picture.id;
+    pictures_[id] = std::make_shared<const Picture>(std::move(picture));
+  }
   const Picture* Find(int id) const {
     const auto it = pictures_.find(id);
-    return it == pictures_.end() ? nullptr : &it->second;
+    return it == pictures_.end() ? nullptr : it->second.get();
   }
   bool Empty() const { return pictures_.empty(); }
 
  private:
-  std::map<int, Picture> pictures_;
+  std::map<int, std::shared_ptr<const Picture>> pictures_;
 };
 
 class FaceView {

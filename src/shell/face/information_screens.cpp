@@ -1,5 +1,6 @@
 #include "shell/face/information_screens.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string_view>
@@ -252,7 +253,7 @@ constexpr std::string_view kOneLineTexts[] = {
     "BRIGHTNESS: key in 15 [RCL] [g] [+] or [-]",
     "EXCHANGE COMMA / PERIOD: key in 15 [RCL] [g] [.]",
     "SHOW/HIDE STACK WINDOW: key in 15 [RCL] [g] [÷]",
-    "CALCULATOR RESET: key in 15 [RCL] [g] [Exit]",
+    "CALCULATOR RESET: key in 15 [RCL] [g] [ON]",
     "COPY: tap [STO] [g] [Backspace]",
     "PASTE: tap [RCL] [g] [Backspace]",
     kHelpLine,
@@ -309,7 +310,7 @@ KeystrokesPage PageOf(int layout) {
               PairedLines({{30, "BRIGHTNESS:", "key in 15 [RCL] [g] [+] or [-]"},
                            {62, "EXCHANGE COMMA / PERIOD:", "key in 15 [RCL] [g] [.]"},
                            {94, "COPY / PASTE:", "tap [STO] [g] [Bkspace] / [RCL] [g] [Bkspace]"},
-                           {158, "CALCULATOR RESET:", "key in 15 [RCL] [g] [EXIT]"}},
+                           {158, "CALCULATOR RESET:", "key in 15 [RCL] [g] [ON]"}},
                           12, 190, 202)};
     default:
       return {{18, 6, 222, 269},
@@ -318,7 +319,7 @@ KeystrokesPage PageOf(int layout) {
                            {55, "BRIGHTNESS:", "key in 15 [RCL] [g] [+] or [-]"},
                            {80, "EXCHANGE COMMA / PERIOD:", "key in 15 [RCL] [g] [.]"},
                            {105, "SHOW/HIDE STACK WINDOW:", "key in 15 [RCL] [g] [÷]"},
-                           {130, "CALCULATOR RESET:", "key in 15 [RCL] [g] [Exit]"},
+                           {130, "CALCULATOR RESET:", "key in 15 [RCL] [g] [ON]"},
                            {155, "COPY / PASTE:", "tap [STO] [g] [Bkspace] / [RCL] [g] [Bkspace]"}},
                           10, 240, 250)};
   }
@@ -356,6 +357,29 @@ int BannerPictureId(int screen, int layout) {
   const bool turned = TextTurned(layout);
   if (screen == kKeystrokesScreen) return turned ? kKeystrokesBannerTurnedId : kKeystrokesBannerId;
   return turned ? kMemoryBannerTurnedId : kMemoryBannerId;
+}
+
+std::map<int, FaceSize> SkinPictureSizes() {
+  std::map<int, FaceSize> sizes;
+  const auto cover = [&](int id, int width, int height) {
+    FaceSize& size = sizes[id];
+    size.width = std::max(size.width, width);
+    size.height = std::max(size.height, height);
+  };
+  for (int layout = kLayoutPortrait; layout <= kLayoutSquare; ++layout) {
+    const FaceSize face = FaceSizeOf(layout);
+    cover(FacePictureId(layout), face.width, face.height);
+    cover(BackgroundPictureId(layout), face.width, face.height);
+    for (int i = 0; i < FaceKeyCount(layout); ++i) {
+      const std::optional<KeyPlace> key = KeyGeometry(layout, FaceKey(layout, i));
+      if (key) cover(key->pictureId, key->rect.w, key->rect.h);
+    }
+    const Rect banner = ComputeWindowGeometry(layout).banner;
+    for (int screen : {kMemoryScreen, kKeystrokesScreen}) {
+      cover(BannerPictureId(screen, layout), banner.w, banner.h);
+    }
+  }
+  return sizes;
 }
 
 Picture PaintDefaultBanner(Canvas& c, int id, int scale) {

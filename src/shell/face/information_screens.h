@@ -6,6 +6,7 @@
 // and the default banner pictures. Which screen is up is the machine's
 // (core/screens.h).
 
+#include <map>
 #include <string>
 
 #include "core/state.h"
@@ -46,6 +47,9 @@ const WindowGeometry& ComputeWindowGeometry(int layout);
 // The banner picture of the screen (kMemoryScreen or kKeystrokesScreen) in
 // the layout.
 int BannerPictureId(int screen, int layout);
+// Every skin picture id the face shows, with the face units the picture
+// covers there (the largest over the layouts that use it).
+std::map<int, FaceSize> SkinPictureSizes();
 // Our own banners: the buttons drawn over the tap areas, pure red around
 // them. Turned banners read upward, as the texts of layout 2.
 Picture PaintDefaultBanner(Canvas& c, int id, int scale);

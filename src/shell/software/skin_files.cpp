@@ -1,21 +1,17 @@
 #include "shell/software/skin_files.h"
 
-#include <charconv>
+#include <exception>
 #include <ostream>
 
+#include "shell/face/information_screens.h"
 #include "shell/software/png_file.h"
 
 namespace quillix {
 namespace {
 
-std::optional<int> PictureIdOf(const std::filesystem::path& file) {
-  if (file.extension() != ".png") return std::nullopt;
-  const std::string stem = file.stem().string();
-  int id = 0;
-  const auto [end, error] = std::from_chars(stem.data(), stem.data() + stem.size(), id);
-  if (error != std::errc() || end != stem.data() + stem.size() || id <= 0) return std::nullopt;
-  return id;
-}
+// Pictures are read for the double-resolution screens at most: two screen
+// pixels a face unit.
+constexpr int kLargestScale = 2;
 
 }  // namespace
 
@@ -31,17 +27,22 @@ std::filesystem::path SkinFolder(const std::filesystem::path& dataDirectory, std
 
 UserSkin LoadUserSkin(const std::filesystem::path& folder, std::ostream& err) {
   UserSkin skin;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    const std::optional<int> id = PictureIdOf(entry.path());
-    if (!id) continue;
+  for (const auto& [id, size] : SkinPictureSizes()) {
+    const std::filesystem::path file = folder / (std::to_string(id) + ".png");
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) continue;
     std::string reason;
-    std::optional<Picture> picture = ReadPng(entry.path().string(), *id, reason);
-    if (!picture) {
-      err << "quillix: skin picture " << entry.path().string() << " not used: " << reason << "\n";
-      continue;
+    try {
+      const PictureBound largest{size.width * kLargestScale, size.height * kLargestScale};
+      std::optional<Picture> picture = ReadPng(file.string(), id, largest, reason);
+      if (picture) {
+        skin.Add(std::move(*picture));
+        continue;
+      }
+    } catch (const std::exception& e) {  // memory, above all
+      reason = e.what();
     }
-    skin.Add(std::move(*picture));
+    err << "quillix: skin picture " << file.string() << " not used: " << reason << "\n";
   }
   return skin;
 }

@@ -19,8 +19,10 @@ bool ValidSkinName(std::string_view name);
 // The skin's folder for the screen class under the data directory.
 std::filesystem::path SkinFolder(const std::filesystem::path& dataDirectory, std::string_view name,
                                  ScreenClass screenClass);
-// Every <id>.png of the folder; a picture that cannot be read is reported on
-// `err` once and left to the default skin.
+// The folder's <id>.png of every picture the face shows, each no larger than
+// its place on the largest screens; other files are never opened. A picture
+// that cannot be read (not a regular file, too large, damaged) is reported
+// on `err` once and left to the default skin.
 UserSkin LoadUserSkin(const std::filesystem::path& folder, std::ostream& err);
 
 }  // namespace quillix
