@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "temporary_directory.h"
@@ -166,6 +167,90 @@ TEST(SingleInstance, RuntimeDirectoryFallsBackWhenUnusable) {
   EXPECT_EQ(InstanceDirectoryFrom(nullptr, data), data);
   EXPECT_EQ(InstanceDirectoryFrom("", data), data);
   EXPECT_EQ(InstanceDirectoryFrom("relative/dir", data), data);
+}
+
+// Someone who could create the directory's name first left a link there:
+// the claim touches nothing where it leads.
+TEST(SingleInstance, ALinkInThePlaceOfTheDirectoryIsRefused) {
+  TemporaryDirectory tmp;
+  const auto target = tmp / "theirs";
+  std::filesystem::create_directory(target);
+  ::chmod(target.c_str(), 0755);
+  testing::MakeSocket(target / "window.socket");
+  std::filesystem::create_symlink(target, tmp / "run");
+  const std::vector<std::string> before = testing::Listing(target);
+  Claim claim = Claim::First;
+  std::string error;
+  EXPECT_EQ(InstanceGuard::TryClaim(tmp / "run", claim, error), nullptr);
+  EXPECT_EQ(claim, Claim::Unavailable);
+  EXPECT_NE(error.find("link"), std::string::npos) << error;
+  struct stat info {};
+  ASSERT_EQ(::stat(target.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0755u);
+  EXPECT_EQ(testing::Listing(target), before);
+}
+
+TEST(SingleInstance, ADirectoryOfAnotherUserIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a directory to another user";
+  TemporaryDirectory tmp;
+  const auto dir = tmp / "run";
+  std::filesystem::create_directory(dir);
+  ::chmod(dir.c_str(), 0755);
+  ASSERT_EQ(::chown(dir.c_str(), 4242, 4242), 0);
+  Claim claim = Claim::First;
+  std::string error;
+  EXPECT_EQ(InstanceGuard::TryClaim(dir, claim, error), nullptr);
+  EXPECT_EQ(claim, Claim::Unavailable);
+  EXPECT_NE(error.find("another user"), std::string::npos) << error;
+  EXPECT_FALSE(std::filesystem::exists(dir / "window.lock"));
+}
+
+// Two windows whose runtime directory is unusable still share one lock.
+TEST(SingleInstance, TheDataDirectoryHoldsTheLockWhenTheRuntimeDirectoryCannot) {
+  TemporaryDirectory tmp;
+  testing::WriteBytes(tmp / "runtime", {'x'});  // a file where a directory should be
+  const std::vector<std::filesystem::path> places =
+      InstanceDirectoriesFrom((tmp / "runtime").c_str(), tmp / "data");
+  ASSERT_EQ(places.size(), 2u);
+  EXPECT_EQ(places[0], tmp / "runtime" / "quillix");
+  Claim claim = Claim::Unavailable;
+  std::string error;
+  std::unique_ptr<InstanceGuard> first = InstanceGuard::TryClaim(places, claim, error);
+  ASSERT_NE(first, nullptr) << error;
+  EXPECT_EQ(claim, Claim::First);
+  EXPECT_TRUE(std::filesystem::exists(tmp / "data" / "window.lock"));
+  first->Listen([] {});
+  EXPECT_EQ(InstanceGuard::TryClaim(places, claim, error), nullptr);
+  EXPECT_EQ(claim, Claim::OtherRunning);
+  EXPECT_EQ(InstanceDirectoriesFrom(nullptr, std::nullopt).size(), 0u);
+}
+
+// A first window that is stopped takes no requests; once its queue is full
+// a second start must still end, saying the window does not answer. The
+// starts run in a child that an alarm ends, so a hang fails the test.
+TEST(SingleInstance, ASecondStartGivesUpOnAWindowThatDoesNotAnswer) {
+  TemporaryDirectory tmp;
+  const auto dir = tmp / "run";
+  std::unique_ptr<InstanceGuard> stopped = ClaimIn(dir, Claim::First);
+  ASSERT_NE(stopped, nullptr);  // it never listens: nobody accepts
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::alarm(60);
+    bool toldSilent = false;
+    for (int start = 0; start < 8; ++start) {
+      Claim claim = Claim::First;
+      std::string error;
+      if (InstanceGuard::TryClaim(dir, claim, error) != nullptr || claim != Claim::OtherRunning) {
+        ::_exit(2);
+      }
+      toldSilent = toldSilent || error.find("does not answer") != std::string::npos;
+    }
+    ::_exit(toldSilent ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "a second start hung";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(SingleInstance, NobodyListeningIsReported) {

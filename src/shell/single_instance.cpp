@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "shell/data_directory.h"
 
@@ -37,23 +38,31 @@ std::optional<sockaddr_un> SocketAddress(const fs::path& path) {
 }
 
 // The directory is the socket's only protection on some systems: it must be
-// ours and closed to everyone else.
-bool MakePrivateDirectory(const fs::path& directory, std::string& error) {
-  if (!EnsureDirectory(directory, error)) return false;
+// ours and closed to everyone else. It is opened without following a link
+// and checked and changed through its descriptor, so that a link someone
+// planted under its name leads nowhere: nothing is changed, created or
+// removed where it points. The descriptor, or -1 with the reason.
+int OpenPrivateDirectory(const fs::path& directory, std::string& error) {
+  if (!EnsureDirectory(directory, error)) return -1;
+  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    error = errno == ELOOP || errno == ENOTDIR
+                ? directory.string() + " is not a directory of its own (a link?)"
+                : Reason("cannot open " + directory.string());
+    return -1;
+  }
   struct stat info {};
-  if (::stat(directory.c_str(), &info) != 0) {
+  if (::fstat(fd, &info) != 0) {
     error = Reason("cannot inspect " + directory.string());
-    return false;
-  }
-  if (info.st_uid != ::geteuid()) {
+  } else if (info.st_uid != ::geteuid()) {
     error = directory.string() + " belongs to another user";
-    return false;
-  }
-  if ((info.st_mode & 0777) != 0700 && ::chmod(directory.c_str(), 0700) != 0) {
+  } else if ((info.st_mode & 0777) != 0700 && ::fchmod(fd, 0700) != 0) {
     error = Reason("cannot make " + directory.string() + " private");
-    return false;
+  } else {
+    return fd;
   }
-  return true;
+  ::close(fd);
+  return -1;
 }
 
 void SetReadTimeout(int fd, int milliseconds) {
@@ -84,7 +93,8 @@ std::string ReadShortMessage(int connection) {
   return text;
 }
 
-int ListeningSocket(const fs::path& path, std::string& error) {
+// The socket in the private directory `directoryFd`, at `path`.
+int ListeningSocket(int directoryFd, const fs::path& path, std::string& error) {
   const std::optional<sockaddr_un> address = SocketAddress(path);
   if (!address) {
     error = "the socket path " + path.string() + " is too long";
@@ -96,14 +106,28 @@ int ListeningSocket(const fs::path& path, std::string& error) {
     return -1;
   }
   // We hold the lock: a socket file left here belongs to a window that died.
-  ::unlink(path.c_str());
+  ::unlinkat(directoryFd, kSocketName, 0);
   if (::bind(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0 ||
-      ::chmod(path.c_str(), 0600) != 0 || ::listen(fd, 4) != 0) {
+      ::fchmodat(directoryFd, kSocketName, 0600, 0) != 0 || ::listen(fd, 4) != 0) {
     error = Reason("cannot listen on " + path.string());
     ::close(fd);
     return -1;
   }
   return fd;
+}
+
+// A connection to the socket, tried until `deadline`: a window that is
+// stopped accepts nobody, and a plain connect would then wait for ever once
+// its queue is full. -1 when nobody took it in time.
+int ConnectBefore(const sockaddr_un& address, std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return -1;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
+    ::close(fd);
+    if (std::chrono::steady_clock::now() >= deadline) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
 }
 
 }  // namespace
@@ -117,44 +141,83 @@ fs::path InstanceDirectoryFrom(const char* xdgRuntimeDir, const fs::path& fallba
   return fallback;
 }
 
+std::vector<fs::path> InstanceDirectoriesFrom(const char* xdgRuntimeDir,
+                                              const std::optional<fs::path>& dataDirectory) {
+  std::vector<fs::path> directories;
+  if (std::optional<fs::path> runtime = AbsolutePath(xdgRuntimeDir)) {
+    directories.push_back(*runtime / "quillix");
+  }
+  if (dataDirectory) directories.push_back(*dataDirectory);
+  return directories;
+}
+
 std::unique_ptr<InstanceGuard> InstanceGuard::TryClaim(const fs::path& directory, Claim& claim,
                                                        std::string& error) {
   claim = Claim::Unavailable;
-  if (!MakePrivateDirectory(directory, error)) return nullptr;
-  const fs::path lockPath = directory / kLockName;
+  const int directoryFd = OpenPrivateDirectory(directory, error);
+  if (directoryFd < 0) return nullptr;
   const fs::path socketPath = directory / kSocketName;
-  const int lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  const int lockFd =
+      ::openat(directoryFd, kLockName, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (lockFd < 0) {
-    error = Reason("cannot open " + lockPath.string());
+    error = Reason("cannot open " + (directory / kLockName).string());
+    ::close(directoryFd);
     return nullptr;
   }
   if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
     const bool taken = errno == EWOULDBLOCK;
-    if (!taken) error = Reason("cannot lock " + lockPath.string());
+    if (!taken) error = Reason("cannot lock " + (directory / kLockName).string());
     ::close(lockFd);
+    ::close(directoryFd);
     if (!taken) return nullptr;
     claim = Claim::OtherRunning;
     // The other window may have taken the lock a moment ago and not yet
-    // listen: give it a little time.
-    AskToRaise(socketPath, 2000);
+    // listen: give it a little time, and no more.
+    if (!AskToRaise(socketPath, kRaisePatienceMilliseconds)) {
+      error = "another calculator window runs but does not answer";
+    }
     return nullptr;
   }
-  const int listenFd = ListeningSocket(socketPath, error);
+  const int listenFd = ListeningSocket(directoryFd, socketPath, error);
   // Without a socket the lock still keeps a second window away.
   claim = listenFd >= 0 ? Claim::First : Claim::Unavailable;
-  return std::unique_ptr<InstanceGuard>(new InstanceGuard(lockFd, listenFd, socketPath));
+  return std::unique_ptr<InstanceGuard>(
+      new InstanceGuard(directoryFd, lockFd, listenFd, socketPath));
 }
 
-InstanceGuard::InstanceGuard(int lockFd, int listenFd, fs::path socketPath)
-    : lockFd_(lockFd), listenFd_(listenFd), socketPath_(std::move(socketPath)) {}
+std::unique_ptr<InstanceGuard> InstanceGuard::TryClaim(const std::vector<fs::path>& directories,
+                                                       Claim& claim, std::string& error) {
+  claim = Claim::Unavailable;
+  std::string reasons;
+  for (const fs::path& directory : directories) {
+    std::string reason;
+    std::unique_ptr<InstanceGuard> guard = TryClaim(directory, claim, reason);
+    // A lock taken, or found taken, settles it; only an unusable place
+    // sends the claim on to the next one.
+    if (guard || claim == Claim::OtherRunning) {
+      error = reason;
+      return guard;
+    }
+    reasons += (reasons.empty() ? "" : "; ") + reason;
+  }
+  error = reasons.empty() ? "no directory for the window's lock" : reasons;
+  return nullptr;
+}
+
+InstanceGuard::InstanceGuard(int directoryFd, int lockFd, int listenFd, fs::path socketPath)
+    : directoryFd_(directoryFd),
+      lockFd_(lockFd),
+      listenFd_(listenFd),
+      socketPath_(std::move(socketPath)) {}
 
 InstanceGuard::~InstanceGuard() {
   StopListening();
   if (listenFd_ >= 0) {
-    ::unlink(socketPath_.c_str());
+    ::unlinkat(directoryFd_, kSocketName, 0);
     ::close(listenFd_);
   }
   ::close(lockFd_);  // releases the lock
+  ::close(directoryFd_);
 }
 
 void InstanceGuard::Listen(std::function<void()> onRaise) {
@@ -188,21 +251,14 @@ void InstanceGuard::ServeRequests() {
 bool AskToRaise(const fs::path& socketPath, int patienceMilliseconds) {
   const std::optional<sockaddr_un> address = SocketAddress(socketPath);
   if (!address) return false;
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMilliseconds);
-  for (;;) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0) {
-      const bool sent = ::send(fd, kRaiseRequest.data(), kRaiseRequest.size(), MSG_NOSIGNAL) ==
-                        static_cast<ssize_t>(kRaiseRequest.size());
-      ::close(fd);
-      return sent;
-    }
-    ::close(fd);
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  const int fd = ConnectBefore(
+      *address, std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMilliseconds));
+  if (fd < 0) return false;
+  // The request fits the empty buffer of a new connection: it never waits.
+  const bool sent = ::send(fd, kRaiseRequest.data(), kRaiseRequest.size(), MSG_NOSIGNAL) ==
+                    static_cast<ssize_t>(kRaiseRequest.size());
+  ::close(fd);
+  return sent;
 }
 
 }  // namespace quillix

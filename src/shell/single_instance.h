@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace quillix {
 
@@ -19,8 +21,16 @@ namespace quillix {
 std::filesystem::path InstanceDirectoryFrom(const char* xdgRuntimeDir,
                                             const std::filesystem::path& fallback);
 
+// Where the window's lock is looked for, in order: XDG_RUNTIME_DIR/quillix
+// when XDG_RUNTIME_DIR is absolute, then the data directory, which serves
+// when the runtime directory cannot.
+std::vector<std::filesystem::path> InstanceDirectoriesFrom(
+    const char* xdgRuntimeDir, const std::optional<std::filesystem::path>& dataDirectory);
+
 // The one request a second start sends.
 inline constexpr std::string_view kRaiseRequest = "raise\n";
+// How long a second start waits for the first window to take its request.
+inline constexpr int kRaisePatienceMilliseconds = 2000;
 
 class InstanceGuard {
  public:
@@ -31,11 +41,17 @@ class InstanceGuard {
                    // runs, and `error` says what is missing
   };
 
-  // Takes the lock in `directory` (made 0700 when missing). Gives a guard to
-  // keep for the window's lifetime, or nothing when another window runs or no
-  // lock could be made.
+  // Takes the lock in `directory` (made 0700 when missing; refused when it
+  // is a link or another user's). Gives a guard to keep for the window's
+  // lifetime, or nothing when another window runs or no lock could be made.
+  // When the other window does not take the raise request within
+  // kRaisePatienceMilliseconds, the claim is still OtherRunning and `error`
+  // says it does not answer.
   static std::unique_ptr<InstanceGuard> TryClaim(const std::filesystem::path& directory,
                                                  Claim& claim, std::string& error);
+  // The same in the first of the directories where a lock can be had.
+  static std::unique_ptr<InstanceGuard> TryClaim(
+      const std::vector<std::filesystem::path>& directories, Claim& claim, std::string& error);
   ~InstanceGuard();
   InstanceGuard(const InstanceGuard&) = delete;
   InstanceGuard& operator=(const InstanceGuard&) = delete;
@@ -50,9 +66,10 @@ class InstanceGuard {
   const std::filesystem::path& SocketPath() const { return socketPath_; }
 
  private:
-  InstanceGuard(int lockFd, int listenFd, std::filesystem::path socketPath);
+  InstanceGuard(int directoryFd, int lockFd, int listenFd, std::filesystem::path socketPath);
   void ServeRequests();
 
+  int directoryFd_;
   int lockFd_;
   int listenFd_;
   std::filesystem::path socketPath_;
@@ -62,8 +79,8 @@ class InstanceGuard {
 };
 
 // Sends the raise request to the window listening at `socketPath`; false
-// when nobody answered within `patienceMilliseconds` (the other window may
-// still be starting).
+// when nobody took it within `patienceMilliseconds` (the other window may
+// still be starting, or be stopped): it never waits longer.
 bool AskToRaise(const std::filesystem::path& socketPath, int patienceMilliseconds);
 
 }  // namespace quillix
