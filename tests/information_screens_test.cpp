@@ -217,13 +217,24 @@ TEST_F(InformationScreenTest, TheRiLineIsCentredOneStepBelowR9) {
   }
 }
 
+// The reset chord ends on the key the face labels ON, in every layout.
+TEST_F(InformationScreenTest, ThePageNamesTheResetKeyAsTheFaceLabelsIt) {
+  for (int layout = 0; layout <= kLayoutSquare; ++layout) {
+    SCOPED_TRACE(layout);
+    DrawPage(layout);
+    EXPECT_TRUE(AnyTextContains("[RCL] [g] [ON]"));
+    EXPECT_FALSE(AnyTextContains("[Exit]"));
+    EXPECT_FALSE(AnyTextContains("[EXIT]"));
+  }
+}
+
 TEST_F(InformationScreenTest, ThePageListsWhatTheLayoutOffers) {
   DrawPage(kLayoutSquare);
   EXPECT_FALSE(AnyTextContains("ROTATE SCREEN"));
   EXPECT_FALSE(AnyTextContains("STACK WINDOW"));
   EXPECT_EQ(TextAt({18, 30}), "BRIGHTNESS:");
   EXPECT_EQ(TextAt({30, 42}), "key in 15 [RCL] [g] [+] or [-]");
-  EXPECT_EQ(TextAt({30, 170}), "key in 15 [RCL] [g] [EXIT]");
+  EXPECT_EQ(TextAt({30, 170}), "key in 15 [RCL] [g] [ON]");
 
   DrawPage(kLayoutLandscape);  // rotation does nothing there, and is listed
   EXPECT_EQ(TextAt({30, 30}), "ROTATE SCREEN: key in 15 [RCL] [g] [f]");

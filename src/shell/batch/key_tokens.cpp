@@ -32,13 +32,21 @@ std::optional<BatchAction> NamedKey(std::string_view token) {
   return BatchAction{BatchAction::Kind::Tap, cell->column, cell->row, 0};
 }
 
+// Far beyond the largest window, and far from where the hit test's
+// arithmetic could overflow.
+constexpr int kFarthestPoint = 10000;
+
+bool InReach(std::optional<int> coordinate) {
+  return coordinate && *coordinate >= -kFarthestPoint && *coordinate <= kFarthestPoint;
+}
+
 // "X,Y": a pen action at that point.
 std::optional<BatchAction> ParsePoint(std::string_view text) {
   const std::size_t comma = text.find(',');
   if (comma == std::string_view::npos) return std::nullopt;
   const auto x = ParseInt(text.substr(0, comma));
   const auto y = ParseInt(text.substr(comma + 1));
-  if (!x || !y) return std::nullopt;
+  if (!InReach(x) || !InReach(y)) return std::nullopt;
   BatchAction pen{BatchAction::Kind::Pen};
   pen.x = *x;
   pen.y = *y;
@@ -88,7 +96,9 @@ bool ParseToken(std::string_view token, std::vector<BatchAction>& out, std::stri
       out.push_back(*point);
       return true;
     }
-    reason = "down needs one key or a point, as in down:SQRT or down:14,126";
+    reason =
+        "down needs one key or a point (each coordinate from -10000 to 10000), as in down:SQRT "
+        "or down:14,126";
     return false;
   }
   if (upper == "UP") {
@@ -98,7 +108,9 @@ bool ParseToken(std::string_view token, std::vector<BatchAction>& out, std::stri
   if (upper.rfind("PEN:", 0) == 0) {
     const auto pen = ParsePoint(std::string_view(upper).substr(4));
     if (!pen) {
-      reason = "a pen tap is pen:X,Y in client pixels of the window, as in pen:14,126";
+      reason =
+          "a pen tap is pen:X,Y in client pixels of the window, each from -10000 to 10000, as in "
+          "pen:14,126";
       return false;
     }
     out.push_back(*pen);
