@@ -97,7 +97,7 @@ struct WorkingState {
   // Their count: apart from DigitCount, so that a GTO CHS given up midway
   // leaves a number being keyed with the digits it had.
   int LineDigitCount = 0;
-  int JumpTarget = -1;      // the line a branch chose; -1 the step did not branch
+  int JumpTarget = -1;  // the line a branch chose; -1 the step did not branch
   bool MantissaPeekArmed = false;
   bool HoldExpired = false;
   bool ProgramMode = false;
