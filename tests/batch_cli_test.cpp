@@ -109,6 +109,10 @@ TEST(BatchCli, BadInputRunsNothingAndNamesTheToken) {
       {{"--json"}, "needs --keys"},
       {{"--keys", "1", "--frobnicate"}, "unknown option '--frobnicate'"},
       {{"--keys", "1", "--timeout", "soon"}, "--timeout"},
+      // Longer than a clock's duration holds.
+      {{"--keys", "1", "--timeout", "inf"}, "--timeout"},
+      {{"--keys", "1", "--timeout", "1e10"}, "--timeout"},
+      {{"--keys", "1", "--timeout", "nan"}, "--timeout"},
       {{"--keys", "1", "--state"}, "--state needs an argument"},
       {{"--keys", "1", "--screen", "480x480"}, "--screen 480x480"},
       {{"--keys", "1", "--screen", "big"}, "--screen big"},

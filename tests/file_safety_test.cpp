@@ -75,7 +75,8 @@ TEST(ScreenshotFile, AFailedWriteLeavesTheFileThatWasThere) {
   const std::vector<std::uint8_t> mine = {'m', 'i', 'n', 'e'};
   WriteBytes(dir / "face.png", mine);
   const std::vector<std::string> before = Listing(dir.Path());
-  EXPECT_EQ(RunQuillix(Shot(dir / "face.png"), {.fileSize = 2048}), kScreenshotNotWritten);
+  EXPECT_EQ(RunQuillix(Shot(dir / "face.png"), {.fileSize = 2048, .umask = 022}),
+            kScreenshotNotWritten);
   EXPECT_EQ(ReadBytes(dir / "face.png"), mine);
   EXPECT_EQ(Listing(dir.Path()), before) << "no temporary left";
 }
@@ -105,7 +106,7 @@ TEST(ScreenshotFile, ALinkStaysALinkToTheNewPicture) {
 
 TEST(ScreenshotFile, ANewPictureIsAsTheUmaskAllowsAnOldOneKeepsItsMode) {
   TemporaryDirectory dir;
-  ASSERT_EQ(RunQuillix(Shot(dir / "new.png"), {.umask = 027}), 0);
+  ASSERT_EQ(RunQuillix(Shot(dir / "new.png"), {.fileSize = 0, .umask = 027}), 0);
   EXPECT_EQ(ModeOf(dir / "new.png") & 07777, 0640u);
   WriteBytes(dir / "old.png", {'o'});
   ::chmod((dir / "old.png").c_str(), 0604);

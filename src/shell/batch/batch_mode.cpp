@@ -1,7 +1,11 @@
 #include "shell/batch/batch_mode.h"
 
+#include <signal.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +13,7 @@
 #include <ostream>
 #include <string>
 
+#include "base/durable_file.h"
 #include "core/keytable.h"
 #include "core/screens.h"
 #include "core/state_lock.h"
@@ -34,6 +39,32 @@ constexpr int kExitTimeout = 3;
 constexpr int kExitStateNotWritten = 4;
 constexpr int kExitOutputFailed = 5;
 constexpr int kExitScreenshotNotWritten = 6;
+// A run ended by a signal ends the process as 128 + the signal's number.
+constexpr int kExitBySignal = 128;
+constexpr std::chrono::milliseconds kSignalCheckInterval{100};
+
+// The signal that asked batch mode to stop, 0 for none.
+std::atomic<int> stopSignal{0};
+
+void NoteStopSignal(int signal) {
+  stopSignal.store(signal);
+}
+
+// A hang-up, a terminate or an interrupt stops the run and lets the state be
+// saved, as the window does; under nohup a hang-up stays ignored. A reader
+// that goes away makes the write of the answer fail (status 5) instead of
+// killing the process before its state is saved.
+void HandleSignals() {
+  std::signal(SIGPIPE, SIG_IGN);
+  for (int signal : {SIGHUP, SIGTERM, SIGINT}) {
+    struct sigaction previous {};
+    if (::sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = NoteStopSignal;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+  }
+}
 
 // The display line, or the machine as JSON. A full disk or a closed pipe
 // shows only when the buffer goes out, so it is flushed here.
@@ -114,7 +145,7 @@ void BatchSession::Advance(int milliseconds) {
 
 void BatchSession::Run(const std::vector<BatchAction>& actions) {
   for (const BatchAction& a : actions) {
-    if (!Settle() || platform_.ExitRequested()) return;
+    if (!Settle() || platform_.ExitRequested() || StopRaised()) return;
     switch (a.kind) {
       case BatchAction::Kind::Tap:
         Tap(a.column, a.row);
@@ -175,10 +206,11 @@ bool BatchSession::Settle(double timeoutSeconds) {
       const auto lock = session_.Lock();
       const bool displayHeld = m.Work.DisplayHeld || session_.InputWaiting();
       if (!IsBusy(m) && !displayHeld) break;
-      if (!stopped && IsBusy(m) && std::chrono::steady_clock::now() >= deadline) {
+      if (!stopped && IsBusy(m) &&
+          (StopRaised() || std::chrono::steady_clock::now() >= deadline)) {
         StopRun(m);
         stopped = true;
-        timedOut_ = true;
+        timedOut_ = !StopRaised();
       }
       workerRuns = m.Work.WorkerActive;
     }
@@ -189,11 +221,13 @@ bool BatchSession::Settle(double timeoutSeconds) {
       Advance(step > 0 ? step : 1);
       continue;
     }
-    // Once stopped, the worker ends after its current step.
+    // Once stopped, the worker ends after its current step. Until then the
+    // wait is cut in slices, so that a signal is seen while a run goes on.
     if (stopped) {
       WaitForWorkerEnd(Machine());
     } else {
-      WaitForWorkerEnd(Machine(), deadline);
+      WaitForWorkerEnd(Machine(), std::min(deadline, std::chrono::steady_clock::now() +
+                                                         kSignalCheckInterval));
     }
   }
   return !stopped;
@@ -256,7 +290,16 @@ int RunBatchMode(int argc, char** argv, std::ostream& out, std::ostream& err) {
   }
   std::optional<UserSkin> skin = FindSkin(o, err);
   if (!skin) return kExitUsage;
+  // A screenshot that could never be written is said before the state file
+  // is touched.
+  if (std::string problem; o.screenshot && !CanReplace(*o.screenshot, problem)) {
+    err << "quillix: --screenshot " << *o.screenshot << ": " << problem
+        << "; nothing is run\n";
+    return kExitScreenshotNotWritten;
+  }
+  HandleSignals();
   BatchSession batch(*o.screen, std::move(*skin));
+  batch.StopWhenRaised(&stopSignal);
   Session& session = batch.SessionOf();
   batch.SetTimeout(o.timeoutSeconds);
   std::optional<std::filesystem::path> stateFile;
@@ -274,6 +317,20 @@ int RunBatchMode(int argc, char** argv, std::ostream& out, std::ostream& err) {
   if (o.clipboard) batch.Platform().SetClipboardText(*o.clipboard);
   batch.Run(actions);
   const bool settled = !batch.TimedOut();
+  // The state is kept first: whatever becomes of the answer or the picture
+  // (a reader gone, a full disk), the run's work is not lost. A file that
+  // could not be used, or not written at the start, was said then.
+  std::string saveError;
+  const bool saved = o.state ? session.HasStateFile() && session.Save(saveError) : true;
+  const bool saidAtStart = report.fileInUse && !report.saved;
+  if (!saved && session.HasStateFile() && !saidAtStart) {
+    ReportExitSaveFailure(*o.state, saveError, err);
+  }
+  if (const int signal = stopSignal.load()) {
+    err << "quillix: stopped by signal " << signal
+        << (saved && o.state ? "; the state file was written\n" : "\n");
+    return kExitBySignal + signal;
+  }
   const bool answered = WriteAnswer(batch, o.json, &session.ScreenOf(), out, err);
   bool shot = true;
   if (o.screenshot) {
@@ -284,11 +341,6 @@ int RunBatchMode(int argc, char** argv, std::ostream& out, std::ostream& err) {
         [&session](Canvas& c) { session.PaintInto(c); }, *o.screenshot, error);
     if (!shot) err << "quillix: --screenshot " << *o.screenshot << ": " << error << "\n";
   }
-  // Without --state nothing is owed; a file that could not be used was said
-  // at the start and is not written.
-  std::string saveError;
-  const bool saved = o.state ? session.HasStateFile() && session.Save(saveError) : true;
-  if (!saved && session.HasStateFile()) ReportExitSaveFailure(*o.state, saveError, err);
   if (!answered) return kExitOutputFailed;
   if (!settled) {
     err << "quillix: stopped after " << o.timeoutSeconds << " s: the run had not finished\n";

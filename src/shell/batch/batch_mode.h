@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <iosfwd>
 #include <memory>
@@ -61,6 +62,10 @@ class BatchSession {
   // The real time each run may take on its own.
   void SetRunTimeout(double seconds) { runTimeoutSeconds_ = seconds; }
   bool TimedOut() const { return timedOut_; }
+  // A flag a signal handler raises: once it is non-zero the run going is
+  // stopped as a tap would, and nothing more is typed.
+  void StopWhenRaised(const std::atomic<int>* flag) { stopFlag_ = flag; }
+  bool StopRaised() const { return stopFlag_ != nullptr && stopFlag_->load() != 0; }
 
  private:
   // Virtual time passes: each timer fires as it falls due.
@@ -70,6 +75,7 @@ class BatchSession {
   double runTimeoutSeconds_ = 60.0;
   std::optional<std::chrono::steady_clock::time_point> deadline_;
   bool timedOut_ = false;
+  const std::atomic<int>* stopFlag_ = nullptr;
   HeadlessPlatform platform_;
   Session session_;  // after the platform it runs on
 };

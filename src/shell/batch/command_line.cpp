@@ -41,12 +41,15 @@ const char kUsage[] =
     "  up              releases the key that is down\n"
     "  wait:MS         lets MS milliseconds pass, firing timers as they fall due\n"
     "  pen:X,Y         a tap at X,Y of the window (client pixels, the face's top-left\n"
-    "                  corner 0,0) through the layout's hit test; a miss does nothing\n"
+    "                  corner 0,0, each from -10000 to 10000) through the layout's\n"
+    "                  hit test; a miss does nothing\n"
     "\n"
     "Time is virtual: nothing sleeps. A run still in progress after the last\n"
-    "token is let finish; --timeout (real seconds, default 60) bounds all runs\n"
-    "together: the run going when it is up is stopped as a tap would, the rest of\n"
-    "SEQUENCE is not typed and the exit status is then 3.\n"
+    "token is let finish; --timeout (real seconds, default 60, at most 1000000)\n"
+    "bounds all runs together: the run going when it is up is stopped as a tap\n"
+    "would, the rest of SEQUENCE is not typed and the exit status is then 3.\n"
+    "SIGHUP, SIGTERM or SIGINT stop the run the same way; the state file is\n"
+    "written and the status is 128+N for signal N.\n"
     "\n"
     "  --json          print the whole machine as one JSON object instead\n"
     "  --clipboard T   put T on the clipboard before the sequence runs\n"
@@ -55,7 +58,9 @@ const char kUsage[] =
     "  --layout N      the layout the run starts in: 0 portrait, 2 and 3 turned\n"
     "                  portrait (narrow screens), 1 landscape (wide), 4 square;\n"
     "                  the state file's choice of layout is left as it is\n"
-    "  --screenshot F  write the window after the sequence as the PNG file F\n"
+    "  --screenshot F  write the window after the sequence as the PNG file F,\n"
+    "                  replaced whole as the state file is; F must be a regular\n"
+    "                  file or missing, else nothing is run (status 6)\n"
     "  --zoom Z        window pixels per screen pixel of the screenshot (0.5-8,\n"
     "                  default 1)\n"
     "  --skin NAME     pictures from DATA/skins/NAME/CLASS/ID.png where CLASS is\n"
@@ -73,9 +78,11 @@ const char kUsage[] =
     "\n"
     "Exit status: 0 done, 2 bad command line, token or state file (nothing is\n"
     "run), 3 timeout, 4 the state file could not be written (the previous one is\n"
-    "kept), 5 the display line could not be written to standard output (this\n"
-    "outranks 3 and 4; each is also said on standard error), 6 the screenshot\n"
-    "could not be written.\n"
+    "kept), 5 the display line could not be written to standard output (a full\n"
+    "disk, a closed pipe; this outranks 3 and 4), 6 the screenshot could not be\n"
+    "written, 128+N stopped by signal N (the state file is still written).\n"
+    "The state file is written before the display line and the screenshot.\n"
+    "Each failure is also said on standard error.\n"
     "\n"
     "The user guide is quillix.html (man quillix for the short form).\n";
 
@@ -151,8 +158,9 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& o, std::ostream& err) 
       if (!v) return false;
       char* end = nullptr;
       o.timeoutSeconds = std::strtod(v->c_str(), &end);
-      if (end == v->c_str() || *end != '\0' || !(o.timeoutSeconds > 0)) {
-        err << "quillix: --timeout needs a positive number of seconds\n";
+      if (end == v->c_str() || *end != '\0' || !(o.timeoutSeconds > 0) ||
+          !(o.timeoutSeconds <= kLongestTimeoutSeconds)) {
+        err << "quillix: --timeout needs a number of seconds above 0 and at most 1000000\n";
         return false;
       }
     } else if (arg == "--screen") {

@@ -13,6 +13,8 @@
 namespace quillix {
 
 inline constexpr double kDefaultTimeoutSeconds = 60.0;
+// Longer would overflow the clock's durations; no run needs more.
+inline constexpr double kLongestTimeoutSeconds = 1e6;
 
 struct CommandLine {
   std::string keys;
