@@ -132,14 +132,17 @@ int FailWith(const char* what, int status) {
 
 InstanceClaim ClaimTheWindow() {
   std::string error;
-  const std::optional<std::filesystem::path> data = DataDirectory(error);
-  const std::filesystem::path directory = InstanceDirectoryFrom(
-      std::getenv("XDG_RUNTIME_DIR"), data ? *data : std::filesystem::temp_directory_path());
+  // The runtime directory first; when it cannot hold the lock, the data
+  // directory does, so that two windows never share one state file unseen.
+  const std::vector<std::filesystem::path> places =
+      InstanceDirectoriesFrom(std::getenv("XDG_RUNTIME_DIR"), DataDirectory(error));
   InstanceGuard::Claim claim = InstanceGuard::Claim::Unavailable;
   InstanceClaim result;
-  result.guard = InstanceGuard::TryClaim(directory, claim, error);
+  result.guard = InstanceGuard::TryClaim(places, claim, error);
   result.otherRuns = claim == InstanceGuard::Claim::OtherRunning;
-  if (claim == InstanceGuard::Claim::Unavailable) {
+  if (result.otherRuns && !error.empty()) {
+    std::cerr << "quillix: " << error << "\n";  // it was not brought to the front
+  } else if (claim == InstanceGuard::Claim::Unavailable) {
     std::cerr << "quillix: " << error << "; a second window will not be noticed\n";
   }
   return result;
