@@ -163,8 +163,8 @@ TEST_F(DesktopTest, TheFaceFitsClicksTapTurnsAndIsRememberedAcrossStarts) {
   Shell(std::string(QUILLIX_BINARY) + " --layout 1 --keys '2 ENTER 3 +' --screenshot " +
         drawn.string());
   std::string error;
-  const std::optional<Picture> a = ReadPng(shown.string(), 0, error);
-  const std::optional<Picture> b = ReadPng(drawn.string(), 0, error);
+  const std::optional<Picture> a = ReadPng(shown.string(), 0, {4096, 4096}, error);
+  const std::optional<Picture> b = ReadPng(drawn.string(), 0, {4096, 4096}, error);
   ASSERT_TRUE(a && b) << error;
   ASSERT_EQ(a->pixelWidth, b->pixelWidth);
   ASSERT_EQ(a->pixelHeight, b->pixelHeight);
@@ -185,6 +185,31 @@ TEST_F(DesktopTest, TheFaceFitsClicksTapTurnsAndIsRememberedAcrossStarts) {
   EXPECT_GT(turned.height, turned.width);
   EXPECT_LE(turned.height, kScreenHeight);
   EXPECT_EQ(EndWindow(), 0);
+}
+
+// A save that fails as the window closes is said in the window, in a
+// message the user dismisses, and the exit status is not 0.
+TEST_F(DesktopTest, AFailedSaveIsShownAndMustBeDismissed) {
+  StartWindow();
+  ASSERT_FALSE(id_.empty());
+  const std::filesystem::path data = home_.Path() / "data" / "quillix";
+  ASSERT_TRUE(std::filesystem::exists(data / "qllx121se"));
+  // A file where the data directory was: no temporary can be made beside it.
+  std::filesystem::rename(data, home_.Path() / "data" / "moved");
+  testing::WriteBytes(data, {'x'});
+  X("xdotool windowfocus --sync " + id_ + " key ctrl+q");
+  std::string box =
+      X("timeout 15 xdotool search --sync --onlyvisible --name 'not saved' | head -1");
+  while (!box.empty() && box.back() == '\n') box.pop_back();
+  ASSERT_FALSE(box.empty()) << "no message in the window";
+  int status = 0;
+  Sleep(300);
+  EXPECT_EQ(::waitpid(window_, &status, WNOHANG), 0) << "it closed before the message was read";
+  X("xdotool windowfocus --sync " + box + " key Return");
+  for (int i = 0; i < 400 && ::waitpid(window_, &status, WNOHANG) == 0; ++i) Sleep(25);
+  if (::kill(window_, 0) == 0) ::kill(window_, SIGKILL);
+  window_ = 0;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 4) << status;
 }
 
 }  // namespace

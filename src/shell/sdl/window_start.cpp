@@ -104,6 +104,7 @@ WindowSize UsableArea() {
 }
 
 constexpr int kStateNotWritten = 4;
+constexpr const char* kNotSavedTitle = "Quillix: not saved";
 
 }  // namespace
 
@@ -238,6 +239,12 @@ int SaveAtEnd(Session& session, SDL_Window* window,
   std::string error;
   if (session.Save(error)) return 0;
   ReportExitSaveFailure(session.StateFile()->string(), error, std::cerr);
+  // Nobody reads the window's standard error: the user is told before the
+  // window goes, and dismisses the message. Without a desktop it fails at once.
+  const std::string message = "The calculator could not be saved to " +
+                              session.StateFile()->string() + " (" + error +
+                              "). The next start will not find this session.";
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kNotSavedTitle, message.c_str(), window);
   return kStateNotWritten;
 }
 
