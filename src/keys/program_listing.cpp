@@ -67,7 +67,7 @@ class StepRecorder {
     m.Mode.PrefixState = state.prefix;
     m.Mode.UserMode = state.user;
     m.Work.DotFlag = state.dot;
-    m.Work.DigitCount = state.lineDigits;
+    m.Work.LineDigitCount = state.lineDigits;
     m.Work.LineNumberValue = 0;
     m.Work.ProgramMode = true;
   }
@@ -88,7 +88,7 @@ class StepRecorder {
   KeyingState State() const {
     const MachineState& m = *machine_;
     return {m.Mode.PrefixState, m.Work.DotFlag, m.Mode.UserMode,
-            m.Mode.PrefixState == kPrefixGtoLine ? m.Work.DigitCount : 0};
+            m.Mode.PrefixState == kPrefixGtoLine ? m.Work.LineDigitCount : 0};
   }
 
   const std::vector<std::int32_t>& Steps() const { return machine_->Program.steps; }
