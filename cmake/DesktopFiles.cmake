@@ -11,7 +11,10 @@ add_custom_command(OUTPUT ${QUILLIX_MAN_PAGE}
 add_custom_target(quillix_man_page ALL DEPENDS ${QUILLIX_MAN_PAGE})
 install(FILES ${QUILLIX_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-install(FILES data/quillix.desktop DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+# Software centres match the menu entry to the AppStream component by a
+# reverse domain name, the project's web address turned round.
+install(FILES data/example.quillix.Quillix.desktop
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
 install(FILES data/quillix.svg DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps)
 
 # Desktops that cannot scale SVG take the PNG nearest the size they need.
@@ -42,8 +45,9 @@ endif()
 set(QUILLIX_WEB_ADDRESS "https://quillix.example" CACHE STRING
     "Address of the project's web pages, where the screenshots are published")
 set(QUILLIX_RELEASE_DATE 2026-12-16)
-configure_file(data/quillix.metainfo.xml.in ${CMAKE_BINARY_DIR}/quillix.metainfo.xml @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/quillix.metainfo.xml
+configure_file(data/example.quillix.Quillix.metainfo.xml.in
+               ${CMAKE_BINARY_DIR}/example.quillix.Quillix.metainfo.xml @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/example.quillix.Quillix.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
 
 install(FILES data/quillix.bash-completion

@@ -25,12 +25,10 @@ fail() {
 
 echo "== the validators"
 dpkg-deb -x "$DEB" "$WORK/root"
-desktop-file-validate "$WORK/root/usr/share/applications/quillix.desktop"
-# The one warning taken as it is: the component id is the name the desktop
-# entry has had since the first install, not a reverse domain name, as the
-# project has no domain of its own yet. Any other warning fails.
-appstreamcli validate --no-net --override=cid-desktopapp-is-not-rdns=info \
-  "$WORK/root/usr/share/metainfo/quillix.metainfo.xml"
+desktop-file-validate "$WORK/root/usr/share/applications/example.quillix.Quillix.desktop"
+# Any warning fails.
+appstreamcli validate --no-net \
+  "$WORK/root/usr/share/metainfo/example.quillix.Quillix.metainfo.xml"
 lintian --fail-on error --display-info "$DEB"
 
 echo "== the package's files"
@@ -53,9 +51,9 @@ done < "$WORK/entries"
 for expected in /usr/bin/quillix "/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/quillix/quillix_window.so" \
   /usr/share/doc/quillix/copyright /usr/share/doc/quillix/changelog.gz \
   /usr/share/doc/quillix/quillix.html /usr/share/doc/quillix/images/quillix-window.png \
-  /usr/share/man/man1/quillix.1.gz /usr/share/applications/quillix.desktop \
+  /usr/share/man/man1/quillix.1.gz /usr/share/applications/example.quillix.Quillix.desktop \
   /usr/share/icons/hicolor/scalable/apps/quillix.svg /usr/share/icons/hicolor/48x48/apps/quillix.png \
-  /usr/share/metainfo/quillix.metainfo.xml /usr/share/bash-completion/completions/quillix; do
+  /usr/share/metainfo/example.quillix.Quillix.metainfo.xml /usr/share/bash-completion/completions/quillix; do
   grep -qx "$expected" "$WORK/entries" || fail "the package has no $expected"
 done
 dpkg-deb -f "$DEB" Depends | grep -q 'libsdl2' || fail "Depends lacks SDL2: $(dpkg-deb -f "$DEB" Depends)"

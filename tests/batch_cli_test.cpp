@@ -257,7 +257,9 @@ TEST(BatchCli, ThroughASymbolicLinkTheStateFileItLeadsToIsUpdated) {
   const ProcessResult r =
       RunQuillix({"--state", (directory / "real/s").string(), "--keys", "RCL 2"});
   EXPECT_EQ(r.out, "5.0000\n");
-  EXPECT_EQ(testing::Listing(directory / "real").size(), 1u);
+  // The file and its lock, beside the file the link leads to.
+  EXPECT_EQ(testing::Listing(directory / "real").size(), 2u);
+  EXPECT_TRUE(std::filesystem::is_regular_file(directory / "real/s.lock"));
 }
 
 TEST(BatchCli, AnUnusableStateFileThatCannotBeKeptAsideEndsWithStatus4) {
@@ -274,6 +276,68 @@ TEST(BatchCli, AnUnusableStateFileThatCannotBeKeptAsideEndsWithStatus4) {
   EXPECT_EQ(r.out, "5.0000\n");
   EXPECT_NE(r.err.find("nothing is written"), std::string::npos) << r.err;
   EXPECT_EQ(testing::ReadBytes(file), bad);
+}
+
+// The face shown when a key is tapped decides whether it exists: a key the
+// face lacks, from the start or after the face turned, ends the run with 2
+// and leaves the state file as it was, an unusable one not moved aside.
+TEST(BatchCli, AKeyTheFaceLacksChangesNoFile) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    const char* mentions;
+  } cases[] = {
+      {"turned midway", {"--keys", "5 STO 1 15 RCL g f PHI"}, "token 8 'PHI'"},
+      {"turned from the start", {"--layout", "2", "--keys", "15 PHI"}, "token 2 'PHI'"},
+      {"landscape", {"--layout", "1", "--keys", "1 @10,1"}, "token 2 '@10,1'"},
+  };
+  for (const auto& c : cases) {
+    for (const bool usable : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (usable ? ", usable file" : ", unusable file"));
+      testing::TemporaryDirectory directory;
+      const std::filesystem::path file = directory / "s";
+      if (usable) {
+        ASSERT_EQ(RunQuillix({"--state", file.string(), "--keys", "3 STO 1"}).status, 0);
+      } else {
+        testing::WriteBytes(file, std::vector<std::uint8_t>(200, 0xAB));
+      }
+      const std::vector<std::uint8_t> bytes = testing::ReadBytes(file);
+      struct stat before {};
+      ASSERT_EQ(::stat(file.c_str(), &before), 0);
+      std::vector<std::string> args = {"--state", file.string()};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      const ProcessResult r = RunQuillix(args);
+      EXPECT_EQ(r.status, 2);
+      EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("has no such key"), std::string::npos) << r.err;
+      struct stat after {};
+      ASSERT_EQ(::stat(file.c_str(), &after), 0);
+      EXPECT_EQ(after.st_ino, before.st_ino);
+      EXPECT_EQ(testing::ReadBytes(file), bytes);
+      EXPECT_FALSE(std::filesystem::exists(file.string() + ".bad"));
+    }
+  }
+}
+
+// Whatever the clipboard holds, --json is valid JSON: UTF-8 throughout,
+// what is not UTF-8 replaced by U+FFFD.
+TEST(BatchCli, JsonOfAClipboardThatIsNotUtf8IsValid) {
+  const struct {
+    std::string clipboard;
+    std::string quoted;
+  } cases[] = {
+      {"\xff\xfe", "\"\\ufffd\\ufffd\""},
+      {"a\xc3", "\"a\\ufffd\""},                               // cut short
+      {"\xc0\xaf", "\"\\ufffd\\ufffd\""},                      // overlong '/'
+      {"\xed\xa0\x80x", "\"\\ufffd\\ufffd\\ufffdx\""},         // a surrogate
+      {"\xc2\xbd \xe2\x89\xb7", "\"\xc2\xbd \xe2\x89\xb7\""},  // ½ ≷ stay as they are
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.quoted);
+    const ProcessResult r = RunQuillix({"--clipboard", c.clipboard, "--keys", "", "--json"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("\"clipboard\": " + c.quoted), std::string::npos) << r.out;
+  }
 }
 
 TEST(BatchCli, AnAnswerThatCannotBeWrittenEndsWithStatus5) {

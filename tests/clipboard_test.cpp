@@ -33,8 +33,15 @@ TEST(ClipboardParse, ReadsTheNumberAtTheStartOfTheText) {
       {"1E-200", true, 0, 0, 0, 0},
       {"1,5", true, 1, 0, 1, 0},
       {"1E1234", true, 1, 100, 0, 0},
-      {"1E0999", true, 1, 99, 1, 0},
-      {"5e-0999", true, 5, -99, 1, 0},
+      // Exponent digits are read past two: these are out of range, not
+      // E99 and E-99.
+      {"1E0999", true, 1, 100, 0, 0},
+      {"5e-0999", true, 0, 0, 0, 0},
+      {"1e999", true, 1, 100, 0, 0},
+      {"-1e999", true, -1, 100, 0, 0},
+      {"1e-999", true, 0, 0, 0, 0},
+      {"1e99999999999999999999", true, 1, 100, 0, 0},
+      {"2e099", true, 2, 99, 1, 0},
       {"   +7", true, 7, 0, 1, 0},
       {"007", true, 7, 0, 1, 0},
       {".5", true, 0.5, 0, 2, 1},
@@ -100,6 +107,9 @@ TEST_F(ClipboardTest, PasteKeysOrStoresTheNumber) {
       {"1E200", "9.999999999 99", -1, kMaxMagnitude, 4},
       {"-1E200", "-9.999999999 99", -1, -kMaxMagnitude, 4},
       {"1E1234", "9.999999999 99", -1, kMaxMagnitude, 4},
+      {"1e999", "9.999999999 99", -1, kMaxMagnitude, 4},
+      {"-1e999", "-9.999999999 99", -1, -kMaxMagnitude, 4},
+      {"1e-999", "0.0000", -1, 0, 4},
   };
   for (const PasteCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -114,6 +124,24 @@ TEST_F(ClipboardTest, PasteKeysOrStoresTheNumber) {
     EXPECT_DOUBLE_EQ(M().X.re, c.x);
     EXPECT_EQ(M().Z.re, c.z);
   }
+}
+
+// A number in range whose exponent needs three digits goes in finished:
+// CHS then changes its sign, not the exponent being keyed.
+TEST_F(ClipboardTest, PastedThreeDigitExponentIsAFinishedNumber) {
+  for (const char* text : {"0.5e100", "0.05e101", "9.99999999e-100", "-0.5e100"}) {
+    SCOPED_TRACE(text);
+    session = std::make_unique<BatchSession>();
+    Paste(text);
+    EXPECT_EQ(M().Mode.EntryState, kComputed);
+    EXPECT_EQ(M().Mode.PrefixState, 0);
+    const double pasted = M().X.re;
+    Keys("CHS");
+    EXPECT_EQ(M().X.re, -pasted);
+  }
+  session = std::make_unique<BatchSession>();
+  Paste("0.5e100");
+  EXPECT_EQ(M().X.re, 5e99);
 }
 
 TEST_F(ClipboardTest, PastedNumberCanBeExtended) {

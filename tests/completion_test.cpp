@@ -65,7 +65,8 @@ class Completion : public ::testing::Test {
 TEST_F(Completion, OffersEveryOptionOfTheHelpAndNoOther) {
   // Every option the usage lines and the option list name: a dash that
   // starts a word.
-  const std::set<std::string> options = Words(help_, std::regex("(?:^|[\\s\\[(|])(--?[a-z]+)"));
+  const std::set<std::string> options =
+      Words(help_, std::regex("(?:^|[\\s\\[(|])(--?[a-z]+(?:-[a-z]+)*)"));
   ASSERT_TRUE(options.contains("--keys") && options.contains("--state") && options.contains("-h"))
       << help_;
   EXPECT_EQ(CompletionList("options"), options);

@@ -123,7 +123,7 @@ TEST(Install, PutsProgramGuideEntryAndIcon) {
   EXPECT_NE(ReadText(prefix / "share/doc/quillix/quillix.html").find("id=\"Main_Contents\""),
             std::string::npos);
 
-  const std::string entry = ReadText(prefix / "share/applications/quillix.desktop");
+  const std::string entry = ReadText(prefix / "share/applications/example.quillix.Quillix.desktop");
   for (const char* line : {"[Desktop Entry]\n", "\nType=Application\n", "\nExec=quillix\n",
                            "\nIcon=quillix\n", "\nName=Quillix\n"}) {
     EXPECT_NE(entry.find(line), std::string::npos) << line;
@@ -137,9 +137,11 @@ TEST(Install, PutsManPageMetainfoAndCompletion) {
   InstallInto(prefix.Path());
   // man-db reads the page compressed; gzip's magic opens the file.
   EXPECT_EQ(ReadText(prefix / "share/man/man1/quillix.1.gz").substr(0, 2), "\x1f\x8b");
-  const std::string metainfo = ReadText(prefix / "share/metainfo/quillix.metainfo.xml");
-  EXPECT_NE(metainfo.find("<launchable type=\"desktop-id\">quillix.desktop</launchable>"),
-            std::string::npos);
+  const std::string metainfo =
+      ReadText(prefix / "share/metainfo/example.quillix.Quillix.metainfo.xml");
+  EXPECT_NE(
+      metainfo.find("<launchable type=\"desktop-id\">example.quillix.Quillix.desktop</launchable>"),
+      std::string::npos);
   EXPECT_NE(metainfo.find("<release version=\"" QUILLIX_VERSION "\""), std::string::npos);
   EXPECT_NE(ReadText(prefix / "share/bash-completion/completions/quillix").find("complete "),
             std::string::npos);

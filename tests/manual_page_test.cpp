@@ -53,7 +53,8 @@ std::string Between(const std::string& text, const std::string& start, const std
 }
 
 const std::regex kLongOption(R"((--[a-z][a-z-]*))");
-const std::regex kManOption(R"(\\-\\-([a-z][a-z-]*))");
+// Hyphens inside a name are written \- too.
+const std::regex kManOption(R"(\\-\\-([a-z](?:[a-z]|\\-)*))");
 
 std::set<std::string> HelpOptions() {
   return Matches(RunCommandLine({"--help"}).out, kLongOption);
@@ -63,7 +64,7 @@ std::set<std::string> ManOptions() {
   std::set<std::string> options;
   for (const std::string& name :
        Matches(Between(ReadDocsFile("quillix.1"), ".SH OPTIONS", ".SH "), kManOption)) {
-    options.insert("--" + name);
+    options.insert("--" + std::regex_replace(name, std::regex(R"(\\-)"), "-"));
   }
   return options;
 }

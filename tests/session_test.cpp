@@ -11,11 +11,13 @@
 #include "core/messages.h"
 #include "core/screens.h"
 #include "core/state_lock.h"
+#include "shell/batch/batch_mode.h"
 #include "shell/batch/headless_platform.h"
 #include "shell/batch/report.h"
 #include "shell/face/hit_test.h"
 #include "shell/face/recording_canvas.h"
 #include "shell/face/zoom.h"
+#include "temporary_directory.h"
 
 namespace quillix {
 namespace {
@@ -343,6 +345,69 @@ TEST_F(SessionTest, AScreenshotShowsTheKeyHeldDown) {
   RecordingCanvas held;
   session.PaintInto(held);
   EXPECT_TRUE(drawsPressedFive(held));
+}
+
+}  // namespace
+}  // namespace quillix
+
+namespace quillix {
+namespace {
+
+// What the state file holds, read without writing it.
+double RegisterInFile(const std::filesystem::path& file, int index) {
+  BatchSession reader;
+  reader.SessionOf().Start(file, std::nullopt, StartWrites::AtTheEnd);
+  return reader.Machine().Registers[index].re;
+}
+
+// The state is written as work is done, once things are quiet, so that a
+// display that goes away loses at most about a second.
+TEST(SessionSaving, WorkReachesTheFileOnceThingsAreQuiet) {
+  testing::TemporaryDirectory dir;
+  const std::filesystem::path file = dir / "s";
+  BatchSession batch;
+  Session& session = batch.SessionOf();
+  session.Start(file);
+  std::string error;
+  EXPECT_FALSE(session.SaveWhenDue(error)) << "nothing changed since the start";
+  ASSERT_TRUE(batch.Keys("42 STO 5"));
+  const std::optional<int> due = session.SaveWhenDue(error);
+  ASSERT_TRUE(due);
+  EXPECT_GT(*due, 0);
+  EXPECT_LE(*due, Session::kLongestUnsaved);
+  EXPECT_EQ(RegisterInFile(file, 5), 0.0) << "written before things were quiet";
+  batch.Wait(*due);
+  EXPECT_FALSE(session.SaveWhenDue(error));
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(RegisterInFile(file, 5), 42.0);
+
+  // A number still being keyed goes to the file as X, and the keying goes on.
+  ASSERT_TRUE(batch.Keys("7 STO 6 1 2"));
+  batch.Wait(Session::kLongestUnsaved);
+  session.SaveWhenDue(error);
+  EXPECT_EQ(RegisterInFile(file, 6), 7.0);
+  ASSERT_TRUE(batch.Keys("3 ENTER"));
+  EXPECT_EQ(batch.Machine().X.re, 123.0);
+}
+
+TEST(SessionSaving, AFailedWriteIsSaidAndTheFileKept) {
+  testing::TemporaryDirectory dir;
+  const std::filesystem::path folder = dir / "data";
+  std::filesystem::create_directory(folder);
+  BatchSession batch;
+  Session& session = batch.SessionOf();
+  session.Start(folder / "s");
+  const std::vector<std::uint8_t> started = testing::ReadBytes(folder / "s");
+  ASSERT_TRUE(batch.Keys("5 STO 1"));
+  // A file where the folder was: no temporary can be made beside the state
+  // file, whoever runs the test.
+  std::filesystem::rename(folder, dir / "moved");
+  testing::WriteBytes(folder, {'x'});
+  batch.Wait(Session::kLongestUnsaved);
+  std::string error;
+  EXPECT_FALSE(session.SaveWhenDue(error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(testing::ReadBytes(dir / "moved" / "s"), started);
 }
 
 }  // namespace

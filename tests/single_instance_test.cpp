@@ -85,7 +85,7 @@ TEST(SingleInstance, DirectoryAndSocketArePrivate) {
   TemporaryDirectory tmp;
   const auto dir = tmp / "run";
   std::filesystem::create_directory(dir);
-  ::chmod(dir.c_str(), 0755);  // made by someone careless
+  ::chmod(dir.c_str(), 0757);  // made by someone careless: anyone may write in it
   std::unique_ptr<InstanceGuard> guard = ClaimIn(dir, Claim::First);
   ASSERT_NE(guard, nullptr);
   struct stat info {};
@@ -94,6 +94,20 @@ TEST(SingleInstance, DirectoryAndSocketArePrivate) {
   ASSERT_EQ(::stat(guard->SocketPath().c_str(), &info), 0);
   EXPECT_TRUE(S_ISSOCK(info.st_mode));
   EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// A folder shared with a group (setgid, group-writable) already keeps
+// others out: its mode is left as the user made it.
+TEST(SingleInstance, AFolderClosedToOthersKeepsItsMode) {
+  TemporaryDirectory tmp;
+  const auto dir = tmp / "data";
+  std::filesystem::create_directory(dir);
+  ASSERT_EQ(::chmod(dir.c_str(), 02775), 0);
+  std::unique_ptr<InstanceGuard> guard = ClaimIn(dir, Claim::First);
+  ASSERT_NE(guard, nullptr);
+  struct stat info {};
+  ASSERT_EQ(::stat(dir.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 02775u);
 }
 
 TEST(SingleInstance, AnythingButTheRequestIsIgnored) {
@@ -225,9 +239,10 @@ TEST(SingleInstance, TheDataDirectoryHoldsTheLockWhenTheRuntimeDirectoryCannot) 
   EXPECT_EQ(InstanceDirectoriesFrom(nullptr, std::nullopt).size(), 0u);
 }
 
-// A first window that is stopped takes no requests; once its queue is full
-// a second start must still end, saying the window does not answer. The
-// starts run in a child that an alarm ends, so a hang fails the test.
+// A first window that is stopped takes no requests: every second start
+// must end saying the window does not answer, the first ones too, whose
+// connections its queue still takes. The starts run in a child that an
+// alarm ends, so a hang fails the test.
 TEST(SingleInstance, ASecondStartGivesUpOnAWindowThatDoesNotAnswer) {
   TemporaryDirectory tmp;
   const auto dir = tmp / "run";
@@ -236,16 +251,16 @@ TEST(SingleInstance, ASecondStartGivesUpOnAWindowThatDoesNotAnswer) {
   const pid_t child = ::fork();
   if (child == 0) {
     ::alarm(60);
-    bool toldSilent = false;
+    bool toldEachTime = true;
     for (int start = 0; start < 8; ++start) {
       Claim claim = Claim::First;
       std::string error;
       if (InstanceGuard::TryClaim(dir, claim, error) != nullptr || claim != Claim::OtherRunning) {
         ::_exit(2);
       }
-      toldSilent = toldSilent || error.find("does not answer") != std::string::npos;
+      toldEachTime = toldEachTime && error.find("does not answer") != std::string::npos;
     }
-    ::_exit(toldSilent ? 0 : 1);
+    ::_exit(toldEachTime ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);

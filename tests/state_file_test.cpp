@@ -20,6 +20,7 @@
 #include "core/state_codec.h"
 #include "core/statefile.h"
 #include "core/step_code.h"
+#include "shell/state_file_messages.h"
 #include "temporary_directory.h"
 
 namespace quillix::testing {
@@ -599,6 +600,35 @@ TEST_F(StateFileTest, ASaveRemovesTheTemporariesOfSavesKilledMidway) {
   expected.push_back("qllx121se");
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(directory.Entries(), expected);
+}
+
+}  // namespace
+}  // namespace quillix::testing
+
+namespace quillix::testing {
+namespace {
+
+TEST(DialogText, LinesFitTheWidthAndLoseNoCharacter) {
+  const std::string path(150, 'p');
+  const std::string text = "The calculator could not be saved to /" + path + " (No space left).";
+  const std::string wrapped = WrapLines(text, 60);
+  std::string joined;
+  std::size_t start = 0;
+  while (start <= wrapped.size()) {
+    std::size_t end = wrapped.find('\n', start);
+    if (end == std::string::npos) end = wrapped.size();
+    const std::string line = wrapped.substr(start, end - start);
+    EXPECT_LE(line.size(), 60u) << line;
+    EXPECT_FALSE(line.empty());
+    joined += line;
+    start = end + 1;
+  }
+  std::string squeezed = text;
+  std::erase(squeezed, ' ');
+  std::erase(joined, ' ');
+  EXPECT_EQ(joined, squeezed);
+  EXPECT_EQ(WrapLines("short text", 60), "short text");
+  EXPECT_EQ(WrapLines("aaa bbb ccc", 7), "aaa bbb\nccc");
 }
 
 }  // namespace

@@ -57,3 +57,37 @@ TEST(WindowSettings, PathFollowsTheConfigDirectory) {
 
 }  // namespace
 }  // namespace quillix
+
+namespace quillix {
+namespace {
+
+// A remembered place is kept only as far as the whole window stays on a
+// usable area: a desktop that shrank, or a second display that is gone,
+// must not leave it with a pixel on screen.
+TEST(WindowPlace, TheWholeWindowIsOnOneUsableArea) {
+  const DesktopRect areas[] = {{0, 0, 1280, 1024}, {1280, 0, 800, 600}};
+  const struct {
+    const char* name;
+    DesktopRect window;
+    std::optional<DesktopRect> placed;
+  } cases[] = {
+      {"inside stays", {100, 50, 400, 600}, DesktopRect{100, 50, 400, 600}},
+      {"one pixel on screen", {1279, 1023, 400, 600}, DesktopRect{880, 424, 400, 600}},
+      {"off the right of the first", {1000, 500, 400, 600}, DesktopRect{880, 424, 400, 600}},
+      {"off the bottom of the second", {1500, 300, 400, 600}, DesktopRect{1500, 0, 400, 600}},
+      {"above and left", {-300, -200, 400, 600}, DesktopRect{0, 0, 400, 600}},
+      {"taller than the area", {1300, 100, 400, 900}, DesktopRect{1300, 0, 400, 900}},
+      {"on no display", {5000, 5000, 400, 600}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<DesktopRect> placed = PlaceWhollyInside(c.window, areas);
+    ASSERT_EQ(placed.has_value(), c.placed.has_value());
+    if (!placed) continue;
+    EXPECT_EQ(placed->x, c.placed->x);
+    EXPECT_EQ(placed->y, c.placed->y);
+  }
+}
+
+}  // namespace
+}  // namespace quillix

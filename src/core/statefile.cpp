@@ -4,6 +4,7 @@
 #include "base/durable_file.h"
 #include "core/display.h"
 #include "core/entry.h"
+#include "core/prefix.h"
 #include "core/program_memory.h"
 #include "core/state.h"
 #include "core/state_codec.h"
@@ -67,7 +68,11 @@ LoadResult LoadState(MachineState& m, const std::filesystem::path& file) {
 }
 
 bool SaveState(const MachineState& m, const std::filesystem::path& file, std::string* error) {
-  const std::vector<std::uint8_t> bytes = EncodeState(m);
+  return SaveStateBytes(EncodeState(m), file, error);
+}
+
+bool SaveStateBytes(std::span<const std::uint8_t> bytes, const std::filesystem::path& file,
+                    std::string* error) {
   std::string reason;
   StateImage image;
   const LoadResult check = DecodeImage(bytes, image);
@@ -81,19 +86,41 @@ bool SaveState(const MachineState& m, const std::filesystem::path& file, std::st
   return saved;
 }
 
-StartUpReport StartUp(MachineState& m, const std::filesystem::path& file) {
+std::vector<std::uint8_t> StateBytesAsSaved(MachineState& m) {
+  if (m.Mode.EntryState != kKeying && m.Mode.PrefixState != kPrefixExponent) {
+    return EncodeState(m);
+  }
+  // TerminateEntry changes X, the mode words (the overflow flag among them)
+  // and the exponent-entry word; they come back after the encoding.
+  const Value x = m.X;
+  const ModeBlock mode = m.Mode;
+  const int exponentEntry = m.Work.ExponentEntry;
+  TerminateEntry(m);
+  std::vector<std::uint8_t> bytes = EncodeState(m);
+  m.X = x;
+  m.Mode = mode;
+  m.Work.ExponentEntry = exponentEntry;
+  return bytes;
+}
+
+void KeepUnusableAside(const std::filesystem::path& file, StartUpReport& report) {
+  if (report.load.outcome == LoadOutcome::Unusable && !report.keptAside) KeepAside(file, report);
+}
+
+StartUpReport StartUp(MachineState& m, const std::filesystem::path& file, StartWrites writes) {
   StartUpReport report;
   InitProgramMemory(m);
   report.load = LoadState(m, file);
+  const bool atOnce = writes == StartWrites::AtOnce;
   if (!report.load.ok()) {
-    if (report.load.outcome == LoadOutcome::Unusable) KeepAside(file, report);
+    if (report.load.outcome == LoadOutcome::Unusable && atOnce) KeepAside(file, report);
     if (report.load.outcome == LoadOutcome::Refused) report.fileInUse = false;
     SetDefaults(m);
   }
   m.Work.LayoutType = m.Mode.LayoutIndex;
   m.Mode.Reserved7 = 0;
   m.persist = nullptr;
-  if (report.fileInUse) {
+  if (report.fileInUse && atOnce) {
     report.saved = SaveState(m, file, &report.saveError);
     m.persist = [file](MachineState& machine) { SaveState(machine, file); };
   }

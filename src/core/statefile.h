@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace quillix {
 
@@ -31,6 +32,12 @@ LoadResult LoadState(MachineState& m, const std::filesystem::path& file);
 // replace is worth more than one the next start throws away.
 bool SaveState(const MachineState& m, const std::filesystem::path& file,
                std::string* error = nullptr);
+// The same for bytes taken earlier with StateBytesAsSaved.
+bool SaveStateBytes(std::span<const std::uint8_t> bytes, const std::filesystem::path& file,
+                    std::string* error = nullptr);
+// The bytes a save at the exit would write now, taken without changing the
+// machine: a number still being keyed goes in as X.
+std::vector<std::uint8_t> StateBytesAsSaved(MachineState& m);
 
 struct StartUpReport {
   LoadResult load;
@@ -40,14 +47,25 @@ struct StartUpReport {
   // False when the file was refused or an unusable one could not be kept
   // aside: then it is left untouched and this run writes nothing.
   bool fileInUse = true;
+  // Whether the start wrote the file (StartWrites::AtOnce), and why not.
   bool saved = false;
   std::string saveError;
 };
 
+// AtOnce: the start keeps an unusable file aside and writes the file back
+// at once. AtTheEnd: the start only reads, and the caller decides at the end
+// whether the run is kept (KeepUnusableAside, then a save): a run refused
+// midway leaves the file as it found it.
+enum class StartWrites { AtOnce, AtTheEnd };
+
 // The start sequence: the state from the file, or the defaults when it cannot
 // be used, written back at once; a fresh number pending. From then on a
 // calculator reset writes the file too.
-StartUpReport StartUp(MachineState& m, const std::filesystem::path& file);
+StartUpReport StartUp(MachineState& m, const std::filesystem::path& file,
+                      StartWrites writes = StartWrites::AtOnce);
+// After a start AtTheEnd: an unusable file is renamed FILE.bad (fileInUse
+// turns false when that fails), as the start AtOnce would have done.
+void KeepUnusableAside(const std::filesystem::path& file, StartUpReport& report);
 
 // The exit sequence. When the write fails the previous file stays as it was:
 // writing the defaults over it instead would turn a full disk into lost data.

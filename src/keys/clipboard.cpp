@@ -16,6 +16,10 @@ namespace {
 
 constexpr int kExponentLimit = 99;
 constexpr int kOverflowExponent = 100;
+// Exponent digits are read until the exponent is past any number's range
+// (1e999 overflows, 1e-999 is 0), not only past two digits; beyond this the
+// rest are ignored, so a long run of digits cannot overflow the int.
+constexpr int kExponentReadLimit = 10000;
 constexpr int kMaxKeyedDigits = 10;
 
 bool IsDigit(char c) {
@@ -45,7 +49,7 @@ int ReadExponent(TextCursor& c) {
     c.Skip();
   }
   int e = 0;
-  while (e < kExponentLimit && IsDigit(c.Peek())) {
+  while (e < kExponentReadLimit && IsDigit(c.Peek())) {
     e = e * 10 + (c.Peek() - '0');
     c.Skip();
   }
@@ -178,7 +182,11 @@ void PasteX(MachineState& m) {
   const bool negative = p.mantissa < 0;
   const double magnitude = std::fabs(p.mantissa);
   const double v = Scaled(magnitude, p.exponent);
-  if (p.digits <= kMaxKeyedDigits && v <= kMaxMagnitude && v != 0.0) {
+  // Entry shows two exponent digits: a number whose exponent needs three
+  // (0.5e100, 9.99999999e-100) goes in finished, as CHS would otherwise act
+  // on an exponent the display cannot show.
+  const bool exponentFits = std::abs(p.exponent) <= kExponentLimit;
+  if (p.digits <= kMaxKeyedDigits && v <= kMaxMagnitude && v != 0.0 && exponentFits) {
     KeyAsTyped(m, p, negative, magnitude);
   } else {
     StoreFinished(m, negative, v);

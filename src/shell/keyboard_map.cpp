@@ -14,8 +14,9 @@ namespace quillix {
 namespace {
 
 // Letters follow the key's name where they can (s SIN, o COS, t TAN, e EEX,
-// c CHS, q square root, x eˣ, y yˣ, i inverse); ON needs Ctrl so that no
-// stray letter ends the calculator.
+// c CHS, q square root, x eˣ, y yˣ, i inverse); ON needs Ctrl (Ctrl+O) so
+// that no stray letter ends the calculator. Ctrl+Q is the desktop's Quit,
+// a command of the window, not the face's ON.
 constexpr KeyboardBinding kKeyboard[] = {
     {"0", DigitCell(0), "0"},
     {"1", DigitCell(1), "1"},
@@ -54,7 +55,7 @@ constexpr KeyboardBinding kKeyboard[] = {
     {"b", {8, 2}, "GSB"},
     {"d", {7, 2}, "R↓"},
     {"v", {6, 2}, "x≷y"},
-    {"Ctrl+Q", kOnCell, "ON"},
+    {"Ctrl+O", kOnCell, "ON"},
     {"m", {6, 3}, "STO"},
     {"l", kRclCell, "RCL"},
     {"a", {1, 3}, "Σ+"},
@@ -71,6 +72,8 @@ constexpr CommandBinding kCommands[] = {
     {"Ctrl+0", WindowCommand::ZoomReset, "the zoom the window started with"},
     {"Ctrl+R", WindowCommand::Turn, "turn the device: the window's width and height swap"},
     {"F1", WindowCommand::Help, "open this guide"},
+    {"Ctrl+Q", WindowCommand::Quit,
+     "end the calculator, as the window's close button does, whatever the display shows"},
 };
 
 // The chord a key makes, written as the tables write it.

@@ -24,7 +24,7 @@ struct PcKey {
 
 // One line of the keyboard map: a key chord and the face key it presses.
 struct KeyboardBinding {
-  std::string_view chord;  // as the guide writes it: "q", "Ctrl+Q", "Enter"
+  std::string_view chord;  // as the guide writes it: "q", "Ctrl+O", "Enter"
   KeyCellId cell;
   std::string_view face;  // the key's name on the face, for the guide
 };
@@ -32,7 +32,7 @@ struct KeyboardBinding {
 // Every face key appears at least once; some have a second chord.
 std::span<const KeyboardBinding> KeyboardBindings();
 
-enum class WindowCommand { Copy, Paste, ZoomIn, ZoomOut, ZoomReset, Turn, Help };
+enum class WindowCommand { Copy, Paste, ZoomIn, ZoomOut, ZoomReset, Turn, Help, Quit };
 
 struct CommandBinding {
   std::string_view chord;

@@ -8,6 +8,7 @@
 #include "core/entry.h"
 #include "core/messages.h"
 #include "core/screens.h"
+#include "core/state_codec.h"
 #include "core/state_lock.h"
 #include "keys/dispatch.h"
 #include "keys/machine.h"
@@ -44,17 +45,24 @@ std::unique_lock<std::mutex> Session::Lock() {
 }
 
 StartUpReport Session::Start(const std::optional<std::filesystem::path>& stateFile,
-                             std::optional<int> layout) {
+                             std::optional<int> layout, StartWrites writes) {
   StartUpReport report{};
   {
     const auto lock = Lock();
     if (stateFile) {
-      report = StartUp(machine_, *stateFile);
+      report = StartUp(machine_, *stateFile, writes);
       if (report.fileInUse) stateFile_ = stateFile;
+      if (report.saved) savedBytes_ = StateBytesAsSaved(machine_);
     }
   }
   StartWithoutFile(layout);
   return report;
+}
+
+void Session::KeepUnusableAside(StartUpReport& report) {
+  if (!stateFile_) return;
+  quillix::KeepUnusableAside(*stateFile_, report);
+  if (!report.fileInUse) stateFile_.reset();
 }
 
 void Session::StartWithoutFile(std::optional<int> layout) {
@@ -80,7 +88,46 @@ bool Session::Save(std::string& error) {
   if (!stateFile_) return true;
   Stop();  // the file must not catch a run halfway
   const auto lock = Lock();
-  return SaveOnExit(machine_, *stateFile_, &error);
+  if (!SaveOnExit(machine_, *stateFile_, &error)) return false;
+  savedBytes_ = EncodeState(machine_);
+  unsavedSince_.reset();
+  return true;
+}
+
+void Session::NoteActivity() {
+  lastActivity_ = platform_.NowMilliseconds();
+  if (!unsavedSince_) unsavedSince_ = lastActivity_;
+}
+
+std::optional<int> Session::SaveWhenDue(std::string& error) {
+  error.clear();
+  if (!stateFile_) return std::nullopt;
+  {
+    const auto lock = Lock();
+    if (!unsavedSince_) return std::nullopt;
+    const std::int64_t due =
+        std::min(lastActivity_ + kQuietBeforeSave, *unsavedSince_ + kLongestUnsaved);
+    const std::int64_t now = platform_.NowMilliseconds();
+    if (now < due) return static_cast<int>(due - now);
+    unsavedSince_.reset();
+  }
+  SaveIfChanged(error);
+  return std::nullopt;
+}
+
+bool Session::SaveIfChanged(std::string& error) {
+  error.clear();
+  if (!stateFile_) return true;
+  std::vector<std::uint8_t> bytes;
+  {
+    const auto lock = Lock();
+    bytes = StateBytesAsSaved(machine_);
+  }
+  // The write, with its flush to the disk, goes on while a program runs.
+  if (bytes == savedBytes_) return true;
+  if (!SaveStateBytes(bytes, *stateFile_, &error)) return false;
+  savedBytes_ = std::move(bytes);
+  return true;
 }
 
 Screen Session::ScreenInShape(const Screen& base, int layout) {
@@ -164,6 +211,7 @@ Update Session::Resize(int width, int height) {
   const WindowSize size{width, height};
   if (size == window_ && canvas_) return {};
   window_ = size;
+  NoteActivity();
   const int layout = LayoutForShape(width, height);
   if (layout != machine_.Work.LayoutType) {
     ShowLayout(layout);
@@ -239,6 +287,7 @@ Update Session::Release(PressSource source) {
 
 Update Session::Handle(const Input& input) {
   const auto lock = Lock();
+  NoteActivity();
   if (machine_.Work.DisplayHeld) {
     waiting_.push_back(input);
     return {};
@@ -341,6 +390,9 @@ Update Session::RunCommand(WindowCommand command) {
     case WindowCommand::Help:
       platform_.ShowHelp();
       return {};
+    case WindowCommand::Quit:
+      platform_.RequestExit();
+      return {};
     case WindowCommand::ZoomIn:
       return Zoom(ZoomStepUp(zoom_));
     case WindowCommand::ZoomOut:
@@ -378,6 +430,7 @@ Update Session::Timer(TimerId id) {
 
 Update Session::FireTimers(const std::function<void(const TimerTick&)>& advance) {
   const auto lock = Lock();
+  NoteActivity();
   Update update;
   advance([&](TimerId id) {
     const bool held = machine_.Work.DisplayHeld;
@@ -428,6 +481,7 @@ Update Session::Poll() {
   const auto lock = Lock();
   Update update;
   if (platform_.TakeRebuildRequest()) {
+    NoteActivity();
     // The rotation key or a reset chose another layout, or the brightness
     // changed.
     const int layout = machine_.Work.LayoutType;
@@ -438,7 +492,10 @@ Update Session::Poll() {
     }
     update |= WholePaint();
   }
-  if (platform_.TakeRedrawRequest()) update |= DrawScreen();
+  if (platform_.TakeRedrawRequest()) {
+    NoteActivity();  // a run's stop or its last step
+    update |= DrawScreen();
+  }
   return update;
 }
 

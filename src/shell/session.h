@@ -8,6 +8,7 @@
 // into the canvas the shell gave it. It knows no toolkit: batch mode, the
 // desktop window and the browser translate their events into these verbs.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -66,7 +67,11 @@ class Session {
   // `layout` forces a layout for this run; otherwise the screen and the
   // state file's LayoutIndex choose.
   StartUpReport Start(const std::optional<std::filesystem::path>& stateFile,
-                      std::optional<int> layout = std::nullopt);
+                      std::optional<int> layout = std::nullopt,
+                      StartWrites writes = StartWrites::AtOnce);
+  // After a start AtTheEnd whose run is to be kept: an unusable file goes
+  // aside before the first save.
+  void KeepUnusableAside(StartUpReport& report);
   // No state file: the defaults and the chosen layout.
   void StartWithoutFile(std::optional<int> layout = std::nullopt);
   // Stops a run and waits for the worker, so that nothing changes after.
@@ -75,6 +80,19 @@ class Session {
   // none to write.
   bool Save(std::string& error);
   bool HasStateFile() const { return stateFile_.has_value(); }
+  // Saving as work is done, so that a display that goes away takes at most
+  // about a second of work with it: the shell asks after its events, and
+  // the state file is written once the machine has changed and things have
+  // been quiet for kQuietBeforeSave, or kLongestUnsaved after the first
+  // change (a running program). Gives the milliseconds until it wants to be
+  // asked again, nothing when no change waits; `error` says why a due write
+  // failed (empty otherwise).
+  std::optional<int> SaveWhenDue(std::string& error);
+  // Writes the state file now when the machine differs from what it holds
+  // (a run goes on meanwhile); false with the reason when the write failed.
+  bool SaveIfChanged(std::string& error);
+  static constexpr int kQuietBeforeSave = 500;
+  static constexpr int kLongestUnsaved = 1000;
   const std::optional<std::filesystem::path>& StateFile() const { return stateFile_; }
 
   // The window the face is shown in. Without a canvas factory nothing is
@@ -181,6 +199,9 @@ class Session {
   // Replays the input that waited for the display hold.
   Update ReplayWaiting();
 
+  // Something may have changed the machine: a save falls due.
+  void NoteActivity();
+
   // The shape of the window or the rotation key changed the layout.
   void ShowLayout(int layout);
   void FitCanvas();
@@ -210,6 +231,10 @@ class Session {
   int heldKeyId_ = 0;
   std::vector<Input> waiting_;
   bool stopped_ = false;
+  // The bytes the state file holds as far as this session knows.
+  std::vector<std::uint8_t> savedBytes_;
+  std::optional<std::int64_t> unsavedSince_;
+  std::int64_t lastActivity_ = 0;
 };
 
 }  // namespace quillix

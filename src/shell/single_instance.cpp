@@ -1,6 +1,7 @@
 #include "shell/single_instance.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -56,7 +57,9 @@ int OpenPrivateDirectory(const fs::path& directory, std::string& error) {
     error = Reason("cannot inspect " + directory.string());
   } else if (info.st_uid != ::geteuid()) {
     error = directory.string() + " belongs to another user";
-  } else if ((info.st_mode & 0777) != 0700 && ::fchmod(fd, 0700) != 0) {
+  } else if ((info.st_mode & S_IWOTH) != 0 && ::fchmod(fd, 0700) != 0) {
+    // Only a folder others may write to is closed: a shared group folder
+    // (2775) keeps its mode, as the socket itself admits only its owner.
     error = Reason("cannot make " + directory.string() + " private");
   } else {
     return fd;
@@ -128,6 +131,23 @@ int ConnectBefore(const sockaddr_un& address, std::chrono::steady_clock::time_po
     if (std::chrono::steady_clock::now() >= deadline) return -1;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+}
+
+// What the window answers, read until `deadline` at the latest.
+std::string ReadAnswerBefore(int fd, std::chrono::steady_clock::time_point deadline) {
+  std::string text;
+  char buffer[16];
+  while (text.size() < kRaiseAnswer.size()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd wait{fd, POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&wait, 1, static_cast<int>(left.count())) <= 0) break;
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (got <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  return text;
 }
 
 }  // namespace
@@ -243,22 +263,32 @@ void InstanceGuard::ServeRequests() {
     SetReadTimeout(connection, kRequestReadTimeoutMilliseconds);
     const bool wellFormed =
         FromThisUser(connection) && ReadShortMessage(connection) == kRaiseRequest;
+    if (wellFormed) {
+      onRaise_();
+      // The answer tells the second start that a living window took it.
+      [[maybe_unused]] const ssize_t sent =
+          ::send(connection, kRaiseAnswer.data(), kRaiseAnswer.size(), MSG_NOSIGNAL);
+    }
     ::close(connection);
-    if (wellFormed) onRaise_();
   }
 }
 
 bool AskToRaise(const fs::path& socketPath, int patienceMilliseconds) {
   const std::optional<sockaddr_un> address = SocketAddress(socketPath);
   if (!address) return false;
-  const int fd = ConnectBefore(
-      *address, std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMilliseconds));
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMilliseconds);
+  const int fd = ConnectBefore(*address, deadline);
   if (fd < 0) return false;
   // The request fits the empty buffer of a new connection: it never waits.
-  const bool sent = ::send(fd, kRaiseRequest.data(), kRaiseRequest.size(), MSG_NOSIGNAL) ==
-                    static_cast<ssize_t>(kRaiseRequest.size());
+  bool answered = ::send(fd, kRaiseRequest.data(), kRaiseRequest.size(), MSG_NOSIGNAL) ==
+                  static_cast<ssize_t>(kRaiseRequest.size());
+  ::shutdown(fd, SHUT_WR);  // the whole request: the window need not wait for more
+  // A stopped window's socket still takes connections into its queue: only
+  // its answer shows that it is alive and was raised.
+  answered = answered && ReadAnswerBefore(fd, deadline) == kRaiseAnswer;
   ::close(fd);
-  return sent;
+  return answered;
 }
 
 }  // namespace quillix

@@ -4,7 +4,8 @@
 // private directory and listens on a Unix-domain socket beside it; a second
 // start finds the lock taken, asks the first through the socket to come to
 // the front and ends. The kernel drops the lock of a process that dies, so a
-// crashed window never blocks a start. Batch runs do not take part.
+// crashed window never blocks a start. Batch runs do not take part; the lock
+// beside the state file (state_file_lock.h) keeps every writer apart.
 
 #include <filesystem>
 #include <functional>
@@ -27,8 +28,10 @@ std::filesystem::path InstanceDirectoryFrom(const char* xdgRuntimeDir,
 std::vector<std::filesystem::path> InstanceDirectoriesFrom(
     const char* xdgRuntimeDir, const std::optional<std::filesystem::path>& dataDirectory);
 
-// The one request a second start sends.
+// The one request a second start sends, and the window's answer once it has
+// taken it.
 inline constexpr std::string_view kRaiseRequest = "raise\n";
+inline constexpr std::string_view kRaiseAnswer = "raised\n";
 // How long a second start waits for the first window to take its request.
 inline constexpr int kRaisePatienceMilliseconds = 2000;
 
@@ -79,8 +82,8 @@ class InstanceGuard {
 };
 
 // Sends the raise request to the window listening at `socketPath`; false
-// when nobody took it within `patienceMilliseconds` (the other window may
-// still be starting, or be stopped): it never waits longer.
+// when nobody answered it within `patienceMilliseconds` (the other window
+// may still be starting, or be stopped): it never waits longer.
 bool AskToRaise(const std::filesystem::path& socketPath, int patienceMilliseconds);
 
 }  // namespace quillix

@@ -1,5 +1,6 @@
 #include "shell/window_settings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -47,6 +48,47 @@ void ApplyLine(std::string_view name, std::string_view value, WindowSettings& se
 }
 
 }  // namespace
+
+namespace {
+
+int Overlap(int start, int length, int areaStart, int areaLength) {
+  return std::max(0, std::min(start + length, areaStart + areaLength) - std::max(start, areaStart));
+}
+
+bool HoldsPoint(const DesktopRect& area, int x, int y) {
+  return x >= area.x && y >= area.y && x < area.x + area.width && y < area.y + area.height;
+}
+
+// The start that puts [start, start + length) inside the area, or the
+// area's start when it is too short.
+int Inside(int start, int length, int areaStart, int areaLength) {
+  return std::max(areaStart, std::min(start, areaStart + areaLength - length));
+}
+
+}  // namespace
+
+std::optional<DesktopRect> PlaceWhollyInside(const DesktopRect& window,
+                                             std::span<const DesktopRect> areas) {
+  const DesktopRect* best = nullptr;
+  long bestOverlap = 0;
+  for (const DesktopRect& area : areas) {
+    if (HoldsPoint(area, window.x, window.y)) {
+      best = &area;
+      break;
+    }
+    const long overlap = static_cast<long>(Overlap(window.x, window.width, area.x, area.width)) *
+                         Overlap(window.y, window.height, area.y, area.height);
+    if (overlap > bestOverlap) {
+      bestOverlap = overlap;
+      best = &area;
+    }
+  }
+  if (best == nullptr) return std::nullopt;
+  DesktopRect placed = window;
+  placed.x = Inside(window.x, window.width, best->x, best->width);
+  placed.y = Inside(window.y, window.height, best->y, best->height);
+  return placed;
+}
 
 WindowSettings ParseWindowSettings(std::string_view text) {
   WindowSettings settings;

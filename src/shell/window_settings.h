@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,23 @@ struct WindowSettings {
 
   bool operator==(const WindowSettings&) const = default;
 };
+
+// A desktop's usable area (a display without its panels), or a window's
+// outer rectangle, in desktop pixels.
+struct DesktopRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// Where the remembered place puts a window of that outer size so that the
+// whole of it is on one usable area: the area holding its top-left corner,
+// else the one it overlaps most, moved no more than it must (a window
+// larger than the area keeps its top-left corner on it). Nothing when the
+// place is on no area at all (a display that is gone): the window is centred.
+std::optional<DesktopRect> PlaceWhollyInside(const DesktopRect& window,
+                                             std::span<const DesktopRect> areas);
 
 WindowSettings ParseWindowSettings(std::string_view text);
 std::string FormatWindowSettings(const WindowSettings& settings);

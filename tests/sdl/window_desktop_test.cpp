@@ -2,6 +2,7 @@
 // window fits the screen, mouse clicks tap keys, a landscape window shows
 // the landscape face pixel for pixel, and the zoom and shape come back at
 // the next start. Driven with xdotool as a person's mouse and keyboard.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -12,10 +13,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/keytable.h"
 #include "shell/face/layout.h"
@@ -73,8 +76,10 @@ class DesktopTest : public ::testing::Test {
         ::waitpid(window_, nullptr, 0);
       }
     }
-    ::kill(server_, SIGTERM);
-    ::waitpid(server_, nullptr, 0);
+    if (server_ > 0) {
+      ::kill(server_, SIGTERM);
+      ::waitpid(server_, nullptr, 0);
+    }
   }
 
   static void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
@@ -85,7 +90,7 @@ class DesktopTest : public ::testing::Test {
   }
   std::string X(const std::string& command) { return Shell(Env() + command + " 2>&1"); }
 
-  void StartWindow() {
+  void StartWindow(const std::vector<std::string>& args = {}, bool findIt = true) {
     std::filesystem::create_directories(home_.Path() / "run");
     window_ = ::fork();
     if (window_ == 0) {
@@ -93,17 +98,24 @@ class DesktopTest : public ::testing::Test {
       ::setenv("XDG_DATA_HOME", (home_.Path() / "data").c_str(), 1);
       ::setenv("XDG_CONFIG_HOME", (home_.Path() / "config").c_str(), 1);
       ::setenv("XDG_RUNTIME_DIR", (home_.Path() / "run").c_str(), 1);
-      ::execl(QUILLIX_BINARY, QUILLIX_BINARY, static_cast<char*>(nullptr));
+      const int err = ::open((home_.Path() / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(err, STDERR_FILENO);
+      std::vector<const char*> argv = {QUILLIX_BINARY};
+      for (const std::string& a : args) argv.push_back(a.c_str());
+      argv.push_back(nullptr);
+      ::execv(QUILLIX_BINARY, const_cast<char* const*>(argv.data()));
       ::_exit(127);
     }
+    if (!findIt) return;
     id_ = X("xdotool search --sync --onlyvisible --name '^Quillix$' | head -1");
     while (!id_.empty() && id_.back() == '\n') id_.pop_back();
     Sleep(300);  // the first frame
   }
-  int EndWindow() {
-    X("xdotool windowfocus --sync " + id_ + " key ctrl+q");
+  // The exit status once the window has ended, -1 when it has not within
+  // `milliseconds` (or a signal killed it).
+  int WaitForEnd(int milliseconds = 5000) {
     int status = -1;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < milliseconds / 25; ++i) {
       if (::waitpid(window_, &status, WNOHANG) == window_) {
         window_ = 0;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -111,6 +123,45 @@ class DesktopTest : public ::testing::Test {
       Sleep(25);
     }
     return -1;
+  }
+  int EndWindow() {
+    X("xdotool windowfocus --sync " + id_ + " key ctrl+q");
+    return WaitForEnd();
+  }
+  // A message box, found by its title: SDL names it in a way xdotool's
+  // search does not read, so the window tree is searched instead.
+  std::string MessageBox(const std::string& title, int milliseconds = 10000) {
+    for (int i = 0; i < milliseconds / 100; ++i) {
+      std::istringstream tree(X("xwininfo -root -tree"));
+      std::string line;
+      while (std::getline(tree, line)) {
+        if (line.find("\"" + title + "\"") == std::string::npos) continue;
+        std::istringstream words(line);
+        std::string id;
+        words >> id;
+        return id;
+      }
+      Sleep(100);
+    }
+    return "";
+  }
+  std::string StandardError() const {
+    std::ifstream in(home_.Path() / "stderr");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  std::filesystem::path StateFile() const { return home_.Path() / "data/quillix/qllx121se"; }
+  // Moves the data directory away and puts a file in its place: no
+  // temporary can be made beside the state file, whoever runs the test.
+  void BreakTheDataDirectory() {
+    const std::filesystem::path data = home_.Path() / "data" / "quillix";
+    std::filesystem::rename(data, home_.Path() / "data" / "moved");
+    testing::WriteBytes(data, {'x'});
+  }
+  std::string Recall(const std::filesystem::path& file, const std::string& keys) {
+    return Shell(std::string(QUILLIX_BINARY) + " --state " + file.string() + " --keys '" + keys +
+                 "' 2>&1");
   }
   Geometry WindowGeometry() {
     std::map<std::string, int> values;
@@ -194,6 +245,74 @@ TEST_F(DesktopTest, TheFaceFitsClicksTapTurnsAndIsRememberedAcrossStarts) {
 }
 
 // A save that fails as the window closes is said in the window, in a
-// message the user dismisses, and the exit status is not 0.
+// message the user dismisses, and the exit status is 4. Ctrl+Q closes the
+// window even while a message (ERROR 0) is shown.
+TEST_F(DesktopTest, AFailedSaveIsShownAndMustBeDismissed) {
+  StartWindow();
+  ASSERT_FALSE(id_.empty());
+  ASSERT_TRUE(std::filesystem::exists(StateFile()));
+  X("xdotool windowfocus --sync " + id_ + " type '0i'");  // 1/x of 0: ERROR 0
+  BreakTheDataDirectory();
+  X("xdotool windowfocus --sync " + id_ + " key ctrl+q");
+  const std::string box = MessageBox("Quillix: not saved");
+  ASSERT_FALSE(box.empty()) << "no message in the window";
+  Sleep(300);
+  EXPECT_EQ(WaitForEnd(100), -1) << "it closed before the message was read";
+  X("xdotool windowfocus " + box + " key Return");
+  EXPECT_EQ(WaitForEnd(), 4);
+  EXPECT_NE(StandardError().find("cannot write the state file"), std::string::npos);
+}
+
+// A signal while the message is shown (a shutdown, nobody to press OK)
+// ends the window at once with 4; a window that a signal closed says the
+// failure on stderr only and ends with 4 without waiting.
+TEST_F(DesktopTest, ASignalNeverWaitsForAFailedSavesMessage) {
+  StartWindow();
+  ASSERT_FALSE(id_.empty());
+  BreakTheDataDirectory();
+  X("xdotool windowfocus --sync " + id_ + " key ctrl+q");
+  ASSERT_FALSE(MessageBox("Quillix: not saved").empty());
+  ::kill(window_, SIGTERM);
+  EXPECT_EQ(WaitForEnd(2000), 4) << "a signal waited for the message";
+
+  std::filesystem::remove(home_.Path() / "data" / "quillix");
+  std::filesystem::rename(home_.Path() / "data" / "moved", home_.Path() / "data" / "quillix");
+  StartWindow();
+  ASSERT_FALSE(id_.empty());
+  BreakTheDataDirectory();
+  ::kill(window_, SIGTERM);
+  EXPECT_EQ(WaitForEnd(2000), 4);
+  EXPECT_TRUE(MessageBox("Quillix: not saved", 300).empty());
+  EXPECT_NE(StandardError().find("cannot write the state file"), std::string::npos);
+}
+
+// The work done in the window reaches the state file while the window is
+// open: an X server that dies takes none of it.
+TEST_F(DesktopTest, AKilledDisplayLosesNoWorkDoneASecondBefore) {
+  StartWindow();
+  ASSERT_FALSE(id_.empty());
+  X("xdotool windowfocus --sync " + id_ + " type '42m5'");  // 42 STO 5
+  Sleep(2000);
+  ::kill(server_, SIGKILL);
+  ::waitpid(server_, nullptr, 0);
+  server_ = 0;
+  const int status = WaitForEnd();
+  EXPECT_EQ(status, 1) << StandardError();
+  EXPECT_EQ(Recall(StateFile(), "RCL 5"), "42.0000\n");
+}
+
+// A state file that cannot serve is refused before the face opens: a
+// message to dismiss, and status 2.
+TEST_F(DesktopTest, AStateFileThatCannotServeIsRefusedInAMessage) {
+  std::filesystem::create_directories(home_.Path() / "folder");
+  StartWindow({"--state", (home_.Path() / "folder").string()}, false);
+  const std::string box = MessageBox("Quillix: state file refused");
+  ASSERT_FALSE(box.empty()) << StandardError();
+  EXPECT_EQ(X("xdotool search --onlyvisible --name '^Quillix$'"), "") << "the face opened";
+  X("xdotool windowfocus " + box + " key Return");
+  EXPECT_EQ(WaitForEnd(), 2);
+  EXPECT_NE(StandardError().find("cannot serve as the state file"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace quillix

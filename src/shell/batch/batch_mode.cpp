@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <chrono>
+#include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -27,6 +29,7 @@
 #include "shell/face/information_screens.h"
 #include "shell/face/layout.h"
 #include "shell/software/screenshot.h"
+#include "shell/state_file_lock.h"
 #include "shell/state_file_messages.h"
 #include "shell/window_module.h"
 
@@ -39,6 +42,7 @@ constexpr int kExitTimeout = 3;
 constexpr int kExitStateNotWritten = 4;
 constexpr int kExitOutputFailed = 5;
 constexpr int kExitScreenshotNotWritten = 6;
+constexpr int kExitStateFileInUse = 7;
 // A run ended by a signal ends the process as 128 + the signal's number.
 constexpr int kExitBySignal = 128;
 constexpr std::chrono::milliseconds kSignalCheckInterval{100};
@@ -143,9 +147,22 @@ void BatchSession::Advance(int milliseconds) {
       [&](const Session::TimerTick& tick) { platform_.Advance(milliseconds, tick); });
 }
 
+bool BatchSession::OnFace(const BatchAction& a) const {
+  const bool namesKey = a.kind == BatchAction::Kind::Tap || a.kind == BatchAction::Kind::Hold ||
+                        a.kind == BatchAction::Kind::Down;
+  return !namesKey || KeyGeometry(session_.Layout(), KeyCellId{a.column, a.row}).has_value();
+}
+
 void BatchSession::Run(const std::vector<BatchAction>& actions) {
+  refusedKey_.reset();
   for (const BatchAction& a : actions) {
     if (!Settle() || platform_.ExitRequested() || StopRaised()) return;
+    // The face can change midway (the rotation keystroke, a reset): each
+    // key is checked against the face shown when it is tapped.
+    if (checkFace_ && !OnFace(a)) {
+      refusedKey_ = a;
+      return;
+    }
     switch (a.kind) {
       case BatchAction::Kind::Tap:
         Tap(a.column, a.row);
@@ -206,8 +223,7 @@ bool BatchSession::Settle(double timeoutSeconds) {
       const auto lock = session_.Lock();
       const bool displayHeld = m.Work.DisplayHeld || session_.InputWaiting();
       if (!IsBusy(m) && !displayHeld) break;
-      if (!stopped && IsBusy(m) &&
-          (StopRaised() || std::chrono::steady_clock::now() >= deadline)) {
+      if (!stopped && IsBusy(m) && (StopRaised() || std::chrono::steady_clock::now() >= deadline)) {
         StopRun(m);
         stopped = true;
         timedOut_ = !StopRaised();
@@ -226,8 +242,8 @@ bool BatchSession::Settle(double timeoutSeconds) {
     if (stopped) {
       WaitForWorkerEnd(Machine());
     } else {
-      WaitForWorkerEnd(Machine(), std::min(deadline, std::chrono::steady_clock::now() +
-                                                         kSignalCheckInterval));
+      WaitForWorkerEnd(Machine(),
+                       std::min(deadline, std::chrono::steady_clock::now() + kSignalCheckInterval));
     }
   }
   return !stopped;
@@ -235,19 +251,29 @@ bool BatchSession::Settle(double timeoutSeconds) {
 
 namespace {
 
-// A key token for one of the extra keys beside the keyboard (column 10:
-// PHI, MEM) that the face of the layout does not have.
-const BatchAction* FirstKeyNotOnFace(const std::vector<BatchAction>& actions, int layout) {
-  constexpr int kExtraColumn = kKeyColumns - 1;
-  for (const BatchAction& a : actions) {
-    const bool namesCell = a.kind == BatchAction::Kind::Tap || a.kind == BatchAction::Kind::Hold ||
-                           a.kind == BatchAction::Kind::Down;
-    if (namesCell && a.column == kExtraColumn && IsValidCell(a.column, a.row) &&
-        !KeyGeometry(layout, KeyCellId{a.column, a.row})) {
-      return &a;
-    }
+// One writer per state file: the path must be one a state file can have,
+// and its lock is waited for at most --lock-timeout seconds. 0, or the exit
+// status with the reason said; nothing is created for a refused path.
+int ClaimStateFile(const CommandLine& o, std::unique_ptr<StateFileLock>& lock, std::ostream& err) {
+  if (std::string problem; !CanReplace(*o.state, problem)) {
+    err << "quillix: " << *o.state << " cannot serve as the state file (" << problem
+        << "); it is left as it is and nothing is run\n";
+    return kExitUsage;
   }
-  return nullptr;
+  StateFileLock::Outcome outcome = StateFileLock::Outcome::NoLock;
+  std::string detail;
+  const auto patience = std::chrono::milliseconds(std::llround(o.lockTimeoutSeconds * 1000));
+  lock = StateFileLock::Take(*o.state, "quillix --keys", patience, outcome, detail);
+  if (outcome == StateFileLock::Outcome::Held) {
+    err << "quillix: the state file " << *o.state << " is in use by " << detail << "; waited "
+        << o.lockTimeoutSeconds << " s (--lock-timeout), nothing is run or changed\n";
+    return kExitStateFileInUse;
+  }
+  if (outcome == StateFileLock::Outcome::NoLock) {
+    err << "quillix: the state file " << *o.state << " cannot be locked (" << detail
+        << "); another calculator could write it at the same time\n";
+  }
+  return 0;
 }
 
 int OpenWindow(CommandLine& o, std::ostream& err) {
@@ -293,38 +319,46 @@ int RunBatchMode(int argc, char** argv, std::ostream& out, std::ostream& err) {
   // A screenshot that could never be written is said before the state file
   // is touched.
   if (std::string problem; o.screenshot && !CanReplace(*o.screenshot, problem)) {
-    err << "quillix: --screenshot " << *o.screenshot << ": " << problem
-        << "; nothing is run\n";
+    err << "quillix: --screenshot " << *o.screenshot << ": " << problem << "; nothing is run\n";
     return kExitScreenshotNotWritten;
+  }
+  std::unique_ptr<StateFileLock> lock;
+  if (o.state) {
+    if (const int refused = ClaimStateFile(o, lock, err)) return refused;
   }
   HandleSignals();
   BatchSession batch(*o.screen, std::move(*skin));
+  batch.CheckKeysAgainstTheFace(true);
   batch.StopWhenRaised(&stopSignal);
   Session& session = batch.SessionOf();
   batch.SetTimeout(o.timeoutSeconds);
   std::optional<std::filesystem::path> stateFile;
   if (o.state) stateFile = *o.state;
-  const StartUpReport report = session.Start(stateFile, o.layout);
-  if (o.state) {
+  // Nothing is written until the whole sequence has been taken: a key the
+  // face lacks leaves the state file as it was.
+  StartUpReport report = session.Start(stateFile, o.layout, StartWrites::AtTheEnd);
+  if (o.state && report.load.outcome == LoadOutcome::Refused) {
     ReportStartUp(report, *o.state, err);
-    if (report.load.outcome == LoadOutcome::Refused) return kExitUsage;
-  }
-  if (const BatchAction* bad = FirstKeyNotOnFace(actions, session.Layout())) {
-    err << "quillix: token " << bad->token << " '" << TokenAt(o.keys, bad->token)
-        << "': the face of layout " << session.Layout() << " has no such key\n";
     return kExitUsage;
   }
   if (o.clipboard) batch.Platform().SetClipboardText(*o.clipboard);
   batch.Run(actions);
+  if (const std::optional<BatchAction>& bad = batch.RefusedKey()) {
+    err << "quillix: token " << bad->token << " '" << TokenAt(o.keys, bad->token)
+        << "': the face of layout " << session.Layout()
+        << " has no such key; the state file is left as it was\n";
+    return kExitUsage;
+  }
   const bool settled = !batch.TimedOut();
   // The state is kept first: whatever becomes of the answer or the picture
-  // (a reader gone, a full disk), the run's work is not lost. A file that
-  // could not be used, or not written at the start, was said then.
-  std::string saveError;
-  const bool saved = o.state ? session.HasStateFile() && session.Save(saveError) : true;
-  const bool saidAtStart = report.fileInUse && !report.saved;
-  if (!saved && session.HasStateFile() && !saidAtStart) {
-    ReportExitSaveFailure(*o.state, saveError, err);
+  // (a reader gone, a full disk), the run's work is not lost.
+  bool saved = true;
+  if (o.state) {
+    session.KeepUnusableAside(report);
+    ReportStartUp(report, *o.state, err);
+    std::string saveError;
+    saved = session.HasStateFile() && session.Save(saveError);
+    if (!saved && session.HasStateFile()) ReportExitSaveFailure(*o.state, saveError, err);
   }
   if (const int signal = stopSignal.load()) {
     err << "quillix: stopped by signal " << signal

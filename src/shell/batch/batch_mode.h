@@ -45,8 +45,15 @@ class BatchSession {
   bool PenDown(int x, int y);
   void Wait(int milliseconds);
   // Runs the actions until the sequence ends or the calculator asks to exit.
-  // Each action waits until a run started by the one before has ended.
+  // Each action waits until a run started by the one before has ended. With
+  // keys checked against the face, a key the face shown at that moment does
+  // not have stops the sequence there (RefusedKey names it); without, any
+  // cell of the key table may be tapped, as the engine's tests do.
   void Run(const std::vector<BatchAction>& actions);
+  void CheckKeysAgainstTheFace(bool check) { checkFace_ = check; }
+  // The action naming a key the face in force lacked, when one stopped the
+  // last Run.
+  const std::optional<BatchAction>& RefusedKey() const { return refusedKey_; }
   // Parses and runs a key sequence; false (and nothing run) on a bad token.
   bool Keys(std::string_view sequence);
   // Lets a run in progress (and its pauses and a held display, on the
@@ -72,7 +79,12 @@ class BatchSession {
   void Advance(int milliseconds);
   void FinishDisplayHold();
 
+  // Whether the face in force has the key the action names.
+  bool OnFace(const BatchAction& action) const;
+
   double runTimeoutSeconds_ = 60.0;
+  std::optional<BatchAction> refusedKey_;
+  bool checkFace_ = false;
   std::optional<std::chrono::steady_clock::time_point> deadline_;
   bool timedOut_ = false;
   const std::atomic<int>* stopFlag_ = nullptr;

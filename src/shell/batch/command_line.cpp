@@ -17,7 +17,8 @@ const char kUsage[] =
     "usage: quillix [--state FILE] [--screen WxH] [--layout N] [--zoom Z] [--skin NAME]\n"
     "                               open the calculator window\n"
     "       quillix --keys \"SEQUENCE\" [--json] [--state FILE] [--clipboard TEXT]\n"
-    "                     [--timeout SECONDS] [--screen WxH] [--layout N]\n"
+    "                     [--timeout SECONDS] [--lock-timeout SECONDS]\n"
+    "                     [--screen WxH] [--layout N]\n"
     "                     [--screenshot FILE.png] [--zoom Z] [--skin NAME]\n"
     "       quillix --help | --version\n"
     "\n"
@@ -67,20 +68,28 @@ const char kUsage[] =
     "                  standard, square or double; the default skin fills gaps\n"
     "  --state FILE    start from the state file FILE and write it back when the\n"
     "                  sequence ends or ON ends the calculator; a missing or\n"
-    "                  unusable FILE starts from the defaults and is written at\n"
-    "                  once (an unusable one is first renamed FILE.bad). FILE\n"
-    "                  must be a regular file or missing: a directory, device,\n"
-    "                  FIFO or socket is left alone and nothing is run. Through\n"
-    "                  a symbolic link the file it leads to is written.\n"
-    "                  Without --state no file is read or written.\n"
+    "                  unusable FILE starts from the defaults (an unusable one\n"
+    "                  is renamed FILE.bad when the sequence has been taken).\n"
+    "                  FILE must be a regular file or missing: a directory,\n"
+    "                  device, FIFO or socket is left alone and nothing is run.\n"
+    "                  Through a symbolic link the file it leads to is written;\n"
+    "                  a hard link is not kept (the file is replaced whole).\n"
+    "                  One calculator writes FILE at a time: each holds a lock\n"
+    "                  on FILE.lock beside it while it runs. Without --state no\n"
+    "                  file is read or written.\n"
+    "  --lock-timeout S  wait at most S seconds (default 5) for a window or\n"
+    "                  another batch run that has FILE open; then nothing is\n"
+    "                  run and the status is 7\n"
     "  --help, -h      print this text\n"
     "  --version       print the version\n"
     "\n"
-    "Exit status: 0 done, 2 bad command line, token or state file (nothing is\n"
-    "run), 3 timeout, 4 the state file could not be written (the previous one is\n"
-    "kept), 5 the display line could not be written to standard output (a full\n"
-    "disk, a closed pipe; this outranks 3 and 4), 6 the screenshot could not be\n"
-    "written, 128+N stopped by signal N (the state file is still written).\n"
+    "Exit status: 0 done, 2 bad command line, token, key the face lacks or state\n"
+    "file (the state file is left as it was), 3 timeout, 4 the state file could\n"
+    "not be written (the previous one is kept), 5 the display line could not be\n"
+    "written to standard output (a full disk, a closed pipe; this outranks 3 and\n"
+    "4), 6 the screenshot could not be written, 7 the state file is in use by\n"
+    "another calculator (nothing is run or changed), 128+N stopped by signal N\n"
+    "(the state file is still written).\n"
     "The state file is written before the display line and the screenshot.\n"
     "Each failure is also said on standard error.\n"
     "\n"
@@ -163,6 +172,16 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& o, std::ostream& err) 
         err << "quillix: --timeout needs a number of seconds above 0 and at most 1000000\n";
         return false;
       }
+    } else if (arg == "--lock-timeout") {
+      const auto v = value("--lock-timeout");
+      if (!v) return false;
+      char* end = nullptr;
+      o.lockTimeoutSeconds = std::strtod(v->c_str(), &end);
+      if (end == v->c_str() || *end != '\0' || !(o.lockTimeoutSeconds >= 0) ||
+          !(o.lockTimeoutSeconds <= kLongestTimeoutSeconds)) {
+        err << "quillix: --lock-timeout needs a number of seconds from 0 to 1000000\n";
+        return false;
+      }
     } else if (arg == "--screen") {
       const auto v = value("--screen");
       if (!v) return false;
@@ -211,6 +230,7 @@ std::optional<std::string> BatchOnlyOptionWithoutKeys(const CommandLine& o) {
   if (o.clipboard) return "--clipboard";
   if (o.screenshot) return "--screenshot";
   if (o.timeoutSeconds != kDefaultTimeoutSeconds) return "--timeout";
+  if (o.lockTimeoutSeconds != kDefaultLockTimeoutSeconds) return "--lock-timeout";
   return std::nullopt;
 }
 

@@ -15,6 +15,9 @@ namespace quillix {
 inline constexpr double kDefaultTimeoutSeconds = 60.0;
 // Longer would overflow the clock's durations; no run needs more.
 inline constexpr double kLongestTimeoutSeconds = 1e6;
+// How long batch mode waits for the state file that another calculator
+// holds.
+inline constexpr double kDefaultLockTimeoutSeconds = 5.0;
 
 struct CommandLine {
   std::string keys;
@@ -25,6 +28,7 @@ struct CommandLine {
   std::optional<std::string> state;
   std::optional<std::string> clipboard;
   double timeoutSeconds = kDefaultTimeoutSeconds;
+  double lockTimeoutSeconds = kDefaultLockTimeoutSeconds;
   std::optional<Screen> screen;  // set once parsed: the one asked for or the layout's
   std::optional<int> layout;
   std::optional<double> zoom;

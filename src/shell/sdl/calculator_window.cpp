@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "shell/sdl/display_loss.h"
 #include "shell/sdl/keyboard_shortcuts.h"
 #include "shell/sdl/sdl_platform.h"
 #include "shell/sdl/window_start.h"
@@ -47,12 +48,18 @@ class CalculatorWindow {
     Show(session_.Resize(width, height));
   }
 
-  // Until the window is closed or ON ends the calculator.
+  // Until the window is closed or ON ends the calculator. The state file
+  // is written as work is done, between events.
   void Run() {
     while (!session_.ExitRequested()) {
       Show(session_.Poll());
+      const std::optional<int> saveDue = SaveWhenDue();
       SDL_Event event;
-      if (!SDL_WaitEvent(&event)) return;
+      if (saveDue) {
+        if (!SDL_WaitEventTimeout(&event, *saveDue)) continue;
+      } else if (!SDL_WaitEvent(&event)) {
+        return;
+      }
       do {
         if (event.type == SDL_QUIT) return;
         Show(Handle(event));
@@ -61,6 +68,19 @@ class CalculatorWindow {
   }
 
  private:
+  // A failing write is said once; the exit's save says it again, in a
+  // message.
+  std::optional<int> SaveWhenDue() {
+    std::string error;
+    const std::optional<int> due = session_.SaveWhenDue(error);
+    if (!error.empty() && !saveFailureSaid_) {
+      saveFailureSaid_ = true;
+      std::cerr << "quillix: cannot write the state file " << session_.StateFile()->string() << " ("
+                << error << "); trying again as work goes on\n";
+    }
+    return due;
+  }
+
   Update Handle(const SDL_Event& event) {
     switch (event.type) {
       case SDL_MOUSEBUTTONDOWN:
@@ -136,6 +156,7 @@ class CalculatorWindow {
   SDL_Renderer* renderer_;
   SoftwareCanvas* canvas_ = nullptr;
   Owned<SDL_Texture> texture_;
+  bool saveFailureSaid_ = false;
 };
 
 }  // namespace
@@ -152,10 +173,17 @@ int RunCalculatorWindow(const WindowOptions& options) {
   InstanceClaim claim = ClaimTheWindow();
   if (claim.otherRuns) return kAnotherWindowRuns;
 
+  WindowStateFile state;
+  if (const int refused = ClaimStateFile(options, state)) return refused;
+
   SdlPlatform platform;
   Session session(platform, options.screen, options.skin);
-  const StartUpReport report = session.Start(StateFileOf(options), options.layout);
+  const StartUpReport report = session.Start(state.file, options.layout);
+  if (state.file && report.load.outcome == LoadOutcome::Refused) {
+    return RefuseStateFile(state.file->string(), report.load.problem);
+  }
   if (session.StateFile()) ReportStartUp(report, session.StateFile()->string(), std::cerr);
+  const SaveWhenTheDisplayGoes displayLoss(session);
 
   const std::optional<std::filesystem::path> settingsFile = WindowSettingsPath();
   const WindowSettings settings =

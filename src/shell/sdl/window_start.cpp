@@ -1,7 +1,12 @@
 #include "shell/sdl/window_start.h"
 
+#include <pthread.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -9,8 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/durable_file.h"
 #include "shell/app_icon.h"
 #include "shell/data_directory.h"
+#include "shell/state_file_lock.h"
 #include "shell/state_file_messages.h"
 
 namespace quillix {
@@ -85,16 +92,15 @@ Uint32 RaiseEventType() {
   return type;
 }
 
-// The union of the connected displays' usable areas holds the point.
-bool OnADisplay(int x, int y) {
+std::vector<DesktopRect> UsableAreas() {
+  std::vector<DesktopRect> areas;
   for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
     SDL_Rect bounds;
-    if (SDL_GetDisplayUsableBounds(i, &bounds) != 0) continue;
-    if (x >= bounds.x && y >= bounds.y && x < bounds.x + bounds.w && y < bounds.y + bounds.h) {
-      return true;
+    if (SDL_GetDisplayUsableBounds(i, &bounds) == 0) {
+      areas.push_back({bounds.x, bounds.y, bounds.w, bounds.h});
     }
   }
-  return false;
+  return areas;
 }
 
 WindowSize UsableArea() {
@@ -105,6 +111,68 @@ WindowSize UsableArea() {
 
 constexpr int kStateNotWritten = 4;
 constexpr const char* kNotSavedTitle = "Quillix: not saved";
+// A message box's line, in characters: a long path or reason is broken into
+// lines a small screen can show whole.
+constexpr std::size_t kDialogColumns = 60;
+
+// The signal that closed the window, 0 for none.
+std::atomic<int> closingSignal{0};
+// While a message waits for the user: the status a signal ends the window
+// with at once, since nobody may be there to dismiss it (a shutdown).
+std::atomic<int> statusIfSignalledInDialog{0};
+struct sigaction sdlHandlers[NSIG];
+
+void OnClosingSignal(int signal) {
+  if (const int status = statusIfSignalledInDialog.load()) {
+    static constexpr char kText[] =
+        "quillix: a signal ended the window while it showed a message\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kText, sizeof kText - 1);
+    ::_exit(status);
+  }
+  closingSignal.store(signal);
+  // SDL's own handler turns the signal into a quit, and puts itself back in
+  // place: this one takes its place again for the next signal.
+  const struct sigaction& sdl = sdlHandlers[signal];
+  if ((sdl.sa_flags & SA_SIGINFO) == 0 && sdl.sa_handler != SIG_DFL && sdl.sa_handler != SIG_IGN) {
+    sdl.sa_handler(signal);
+  }
+  struct sigaction again {};
+  again.sa_handler = OnClosingSignal;
+  sigemptyset(&again.sa_mask);
+  ::sigaction(signal, &again, nullptr);
+}
+
+pid_t windowProcess = 0;
+
+// SDL shows a message box in a child process of its own, which inherits the
+// window's locks: when a signal ends the window during the message, that
+// child must not live on, holding them and showing a message nobody owns.
+void DieWithTheWindow() {
+  if (statusIfSignalledInDialog.load() == 0) return;
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != windowProcess) ::_exit(0);  // the window is gone already
+}
+
+// Notes which signal closed the window, after SDL's handlers are in place.
+void NoteClosingSignals() {
+  windowProcess = ::getpid();
+  ::pthread_atfork(nullptr, nullptr, DieWithTheWindow);
+  for (const int signal : {SIGINT, SIGTERM}) {
+    struct sigaction action {};
+    action.sa_handler = OnClosingSignal;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, &sdlHandlers[signal]);
+  }
+}
+
+// Shows a message the user dismisses; a signal meanwhile ends the process
+// with `status`.
+void ShowMessageBox(const char* title, const std::string& message, SDL_Window* parent, int status) {
+  statusIfSignalledInDialog.store(status);
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, WrapLines(message, kDialogColumns).c_str(),
+                           parent);
+  statusIfSignalledInDialog.store(0);
+}
 
 }  // namespace
 
@@ -122,6 +190,7 @@ int SdlSystem::Start() {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) return NoDisplay();
   started_ = true;
   SaveOnHangUp();
+  NoteClosingSignals();
   if (!HasVisibleDisplay()) return NoDisplay();
   return 0;
 }
@@ -141,10 +210,18 @@ InstanceClaim ClaimTheWindow() {
   InstanceClaim result;
   result.guard = InstanceGuard::TryClaim(places, claim, error);
   result.otherRuns = claim == InstanceGuard::Claim::OtherRunning;
-  if (result.otherRuns && !error.empty()) {
-    std::cerr << "quillix: " << error << "\n";  // it was not brought to the front
+  if (result.otherRuns) {
+    std::cerr << "quillix: "
+              << (error.empty() ? "the calculator window already open was brought to the front"
+                                : error)
+              << "\n";
+  } else if (claim == InstanceGuard::Claim::Unavailable && result.guard) {
+    // The lock holds; only the way to bring this window forward is missing.
+    std::cerr << "quillix: " << error
+              << "; a second start will be refused but cannot bring this window to the front\n";
   } else if (claim == InstanceGuard::Claim::Unavailable) {
-    std::cerr << "quillix: " << error << "; a second window will not be noticed\n";
+    std::cerr << "quillix: " << error
+              << "; a second window is still refused by the lock on the state file\n";
   }
   return result;
 }
@@ -183,9 +260,14 @@ WindowStart PlanWindow(Session& session, const WindowOptions& options,
   const FaceSize tall = FaceSizeOf(kLayoutPortrait);
   start.minimum = {static_cast<int>(std::min(wide.width, tall.width) * scale * smallest),
                    static_cast<int>(std::min(wide.height, tall.height) * scale * smallest)};
-  if (settings.x && settings.y && OnADisplay(*settings.x, *settings.y)) {
-    start.x = *settings.x;
-    start.y = *settings.y;
+  if (settings.x && settings.y) {
+    // The remembered place is the frame's: the title bar is part of it.
+    const DesktopRect outer{*settings.x, *settings.y, start.size.width,
+                            start.size.height + kTitleBarAllowance};
+    if (const std::optional<DesktopRect> placed = PlaceWhollyInside(outer, UsableAreas())) {
+      start.x = placed->x;
+      start.y = placed->y;
+    }
   }
   return start;
 }
@@ -197,6 +279,15 @@ WindowSettings SettingsOf(const Session& session, SDL_Window* window) {
   int x = 0;
   int y = 0;
   SDL_GetWindowPosition(window, &x, &y);
+  // The place of the frame, not of the client area: a window manager puts
+  // the frame where the window is asked to go, so a client place kept here
+  // would creep by the frame's border and title bar at every start.
+  int top = 0;
+  int left = 0;
+  if (SDL_GetWindowBordersSize(window, &top, &left, nullptr, nullptr) == 0) {
+    x -= left;
+    y -= top;
+  }
   settings.x = x;
   settings.y = y;
   return settings;
@@ -228,6 +319,51 @@ std::optional<std::filesystem::path> StateFileOf(const WindowOptions& options) {
   return file;
 }
 
+namespace {
+
+constexpr int kStateFileRefused = 2;
+// A batch run on the same file usually ends well within this.
+constexpr std::chrono::milliseconds kWindowLockPatience{3000};
+
+int Refuse(const char* title, const std::string& message, int status) {
+  std::cerr << "quillix: " << message << "\n";
+  ShowMessageBox(title, message, nullptr, status);
+  return status;
+}
+
+}  // namespace
+
+int ClaimStateFile(const WindowOptions& options, WindowStateFile& state) {
+  state.file = StateFileOf(options);
+  if (!state.file) return 0;
+  const std::string name = state.file->string();
+  if (std::string problem; !CanReplace(*state.file, problem)) {
+    return RefuseStateFile(name, problem);
+  }
+  StateFileLock::Outcome outcome = StateFileLock::Outcome::NoLock;
+  std::string detail;
+  state.lock = StateFileLock::Take(*state.file, "the calculator window", kWindowLockPatience,
+                                   outcome, detail);
+  if (outcome == StateFileLock::Outcome::Held) {
+    return Refuse("Quillix: already in use",
+                  "the state file " + name + " is in use by " + detail +
+                      "; close that one first, or start with --state naming another file",
+                  kAnotherWindowRuns);
+  }
+  if (outcome == StateFileLock::Outcome::NoLock) {
+    std::cerr << "quillix: the state file " << name << " cannot be locked (" << detail
+              << "); another calculator could write it at the same time\n";
+  }
+  return 0;
+}
+
+int RefuseStateFile(const std::string& file, const std::string& problem) {
+  return Refuse("Quillix: state file refused",
+                file + " cannot serve as the state file (" + problem +
+                    "); it is left as it is and the calculator does not start",
+                kStateFileRefused);
+}
+
 int SaveAtEnd(Session& session, SDL_Window* window,
               const std::optional<std::filesystem::path>& settingsFile) {
   if (settingsFile) {
@@ -239,12 +375,15 @@ int SaveAtEnd(Session& session, SDL_Window* window,
   std::string error;
   if (session.Save(error)) return 0;
   ReportExitSaveFailure(session.StateFile()->string(), error, std::cerr);
+  // A signal (a logout, a shutdown) closed the window: nobody may be there
+  // to read a message, and whoever sent the signal is waiting.
+  if (closingSignal.load() != 0) return kStateNotWritten;
   // Nobody reads the window's standard error: the user is told before the
   // window goes, and dismisses the message. Without a desktop it fails at once.
   const std::string message = "The calculator could not be saved to " +
                               session.StateFile()->string() + " (" + error +
                               "). The next start will not find this session.";
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kNotSavedTitle, message.c_str(), window);
+  ShowMessageBox(kNotSavedTitle, message, window, kStateNotWritten);
   return kStateNotWritten;
 }
 

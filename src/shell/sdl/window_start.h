@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "shell/session.h"
 #include "shell/single_instance.h"
+#include "shell/state_file_lock.h"
 #include "shell/window_module.h"
 #include "shell/window_settings.h"
 
@@ -69,6 +71,17 @@ void SetIcon(SDL_Window* window);
 // The state file the window starts from: the command line's, else the data
 // directory's; nothing (said on stderr) when there is none.
 std::optional<std::filesystem::path> StateFileOf(const WindowOptions& options);
+
+struct WindowStateFile {
+  std::optional<std::filesystem::path> file;
+  std::unique_ptr<StateFileLock> lock;  // held for the window's lifetime
+};
+// The window's state file and its lock, before the face opens: 0, or the
+// exit status after saying why (on stderr and in a message): 2 for a path
+// that cannot be a state file, 255 when another calculator holds it.
+int ClaimStateFile(const WindowOptions& options, WindowStateFile& state);
+// Says that the file cannot serve (stderr and a message); returns 2.
+int RefuseStateFile(const std::string& file, const std::string& problem);
 // The window's settings and the state file at the end; the exit status: 0,
 // or 4 when the state file could not be written.
 int SaveAtEnd(Session& session, SDL_Window* window,

@@ -146,8 +146,7 @@ class WebCalculator {
     if (IsBusy(machine_) || machine_.Press.pressed) return nullptr;
     // As at the desktop's exit: a number still being keyed goes to the file
     // as X, on a copy, so that the keying goes on here.
-    std::vector<std::uint8_t> bytes =
-        machine_.Mode.EntryState == kKeying ? EncodedWithEntryEnded() : EncodeState(machine_);
+    std::vector<std::uint8_t> bytes = StateBytesAsSaved(machine_);
     if (bytes == savedState_) return nullptr;
     savedState_ = std::move(bytes);
     return &savedState_;
@@ -183,20 +182,6 @@ class WebCalculator {
   MachineState& Machine() { return machine_; }
 
  private:
-  // TerminateEntry changes X, the mode words (the overflow flag among them)
-  // and the exponent-entry word; they come back after the encoding.
-  std::vector<std::uint8_t> EncodedWithEntryEnded() {
-    const Value x = machine_.X;
-    const ModeBlock mode = machine_.Mode;
-    const int exponentEntry = machine_.Work.ExponentEntry;
-    TerminateEntry(machine_);
-    std::vector<std::uint8_t> bytes = EncodeState(machine_);
-    machine_.X = x;
-    machine_.Mode = mode;
-    machine_.Work.ExponentEntry = exponentEntry;
-    return bytes;
-  }
-
   void PickLayout() {
     if (forcedLayout_ >= kLayoutPortrait && forcedLayout_ <= kLayoutSquare) {
       screen_ = ScreenFor(forcedLayout_);
