@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "shell/session.h"
 #include "temporary_directory.h"
 
 namespace quillix {
@@ -246,6 +247,9 @@ TEST_F(WritersTest, ASecondWriterOfAnOpenWindowsFileChangesNothingAndSaysWho) {
     SCOPED_TRACE(std::string(NameOf(p.first)) + ", then " + NameOf(p.second));
     const Process window = Start(p.first);
     ASSERT_TRUE(HoldsLock(window)) << ReadText(window.err);
+    // The window's own saves as it settles (its first layout) are done
+    // within a second; from then on only the second writer could write.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2 * Session::kLongestUnsaved));
     const ino_t before = Inode(StateFile());
     const Process second = Start(p.second, {"--lock-timeout", "0.2", "--keys", "5 STO 3"});
     EXPECT_EQ(Wait(second), p.status);
@@ -263,8 +267,8 @@ TEST_F(WritersTest, ASecondWriterOfAnOpenWindowsFileChangesNothingAndSaysWho) {
 // A batch run that ends within the wait is waited for; both runs' work is
 // kept, whichever started first.
 TEST_F(WritersTest, WritersWaitForABatchRunAndKeepItsWork) {
-  // 5 STO 1, then a loop that only the timeout ends, a second and a half on.
-  const std::vector<std::string> looping = {"--timeout", "1.5", "--keys",
+  // 5 STO 1, then a loop that only the timeout ends, a second on.
+  const std::vector<std::string> looping = {"--timeout", "1", "--keys",
                                             "5 STO 1 g R/S f SST SQRT GTO SQRT g R/S GSB SQRT"};
   {
     SCOPED_TRACE("batch, then batch");
