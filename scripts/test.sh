@@ -32,7 +32,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DQUILLIX_SANITIZE=thread -DQUILLIX_BENCHMARKS=OFF
 cmake --build build-tsan -j "$JOBS" --target quillix_tests
 TSAN_OPTIONS=halt_on_error=1 \
-  ctest --test-dir build-tsan --output-on-failure -j "$JOBS" -R 'Execution|Batch|RandomKeys|Property|Solve|Integration|Guide|Session'
+  ctest --test-dir build-tsan --output-on-failure -j "$JOBS" -R 'Execution|Batch|RandomKeys|Property|Solve|Integration|Guide|Session|DecodedSteps|WorkerThread'
 
 ./scripts/fuzz.sh 30
 

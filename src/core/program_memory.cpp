@@ -14,6 +14,31 @@ void SetStepCount(MachineState& m) {
   m.Mode.StepCount = static_cast<std::int32_t>(m.Program.steps.size());
 }
 
+using LineIndex = std::vector<std::pair<std::int32_t, int>>;
+
+// The first line after `pointer` that holds `code`, wrapping through 000
+// and examining the pointer's own line last; -1 when there is none. Line 000
+// holds no step, so only lines 1..count are visited.
+int FindLineIn(const LineIndex& lines, int count, std::int32_t code, int pointer) {
+  if (count == 0) return -1;
+  const auto first = std::lower_bound(lines.begin(), lines.end(), std::pair{code, 0});
+  if (first == lines.end() || first->first != code) return -1;
+  const auto below = std::upper_bound(first, lines.end(), std::pair{code, pointer % count});
+  return below != lines.end() && below->first == code ? below->second : first->second;
+}
+
+// A GTO or GSB runs from its own line, so where it goes is fixed as long as
+// the program is.
+void ResolveTargets(ProgramMemory::Index& index) {
+  const int count = static_cast<int>(index.decoded.size());
+  for (int line = 1; line <= count; ++line) {
+    DecodedStep& s = index.decoded[line - 1];
+    if (s.action == StepAction::kGoTo || s.action == StepAction::kGoSub) {
+      s.target = FindLineIn(index.lines, count, s.label, line);
+    }
+  }
+}
+
 const ProgramMemory::Index& IndexOf(const ProgramMemory& program) {
   ProgramMemory::Index& index = program.index;
   if (!index.stale && index.decoded.size() == program.steps.size()) return index;
@@ -21,10 +46,11 @@ const ProgramMemory::Index& IndexOf(const ProgramMemory& program) {
   index.lines.clear();
   int line = 0;
   for (const std::int32_t code : program.steps) {
-    index.decoded.push_back(DecodeStep(code));
+    index.decoded.push_back(DecodeForRun(code));
     index.lines.emplace_back(code, ++line);
   }
   std::sort(index.lines.begin(), index.lines.end());
+  ResolveTargets(index);
   index.stale = false;
   return index;
 }
@@ -100,6 +126,15 @@ DecodedStep ReadCurrentStep(MachineState& m) {
   return DecodeCurrent(m);
 }
 
+const DecodedStep* StepToRun(MachineState& m) {
+  const int line = m.Mode.CurrentLine;
+  const std::vector<DecodedStep>& decoded = IndexOf(m.Program).decoded;
+  if (line <= 0 || line > static_cast<int>(decoded.size())) return nullptr;
+  const DecodedStep& s = decoded[line - 1];
+  m.Work.DotFlag = s.dot;
+  return &s;
+}
+
 std::int32_t CurrentStepCode(const MachineState& m) {
   const int line = m.Mode.CurrentLine;
   // A return line saved before steps were deleted may lie past the end.
@@ -120,17 +155,7 @@ void SkipLine(MachineState& m) {
 }
 
 int FindStepLine(const MachineState& m, std::int32_t code) {
-  const int count = m.Mode.StepCount;
-  if (count == 0) return -1;
-  // Line 000 holds no step, so the search visits only lines 1..count,
-  // starting below the pointer and ending on it: the first line after the
-  // pointer's that holds the code, else the first line that does.
-  const auto& lines = IndexOf(m.Program).lines;
-  const auto first = std::lower_bound(lines.begin(), lines.end(), std::pair{code, 0});
-  if (first == lines.end() || first->first != code) return -1;
-  const int pointer = m.Mode.CurrentLine % count;
-  const auto below = std::upper_bound(first, lines.end(), std::pair{code, pointer});
-  return below != lines.end() && below->first == code ? below->second : first->second;
+  return FindLineIn(IndexOf(m.Program).lines, m.Mode.StepCount, code, m.Mode.CurrentLine);
 }
 
 bool FindStep(MachineState& m, std::int32_t code) {

@@ -52,6 +52,9 @@ void DeleteCurrentStep(MachineState& m);
 DecodedStep StepForward(MachineState& m);
 DecodedStep StepBackward(MachineState& m);
 DecodedStep ReadCurrentStep(MachineState& m);
+// The step at the pointer as a run takes it, its dot copied into DotFlag;
+// null at line 000 or past the end. Valid until the program changes.
+const DecodedStep* StepToRun(MachineState& m);
 // The code at the pointer; line 000 reads as 0.
 std::int32_t CurrentStepCode(const MachineState& m);
 

@@ -114,6 +114,9 @@ struct WorkingState {
   // Steps one worker may run before it stops as if tapped; -1 no limit.
   // Batch sessions and tests bound endless programs with it.
   std::int64_t StepBudget = -1;
+  // Runs every step by replaying its keys instead of its decoded action: the
+  // reference the decoded steps are tested against.
+  bool ReplayKeys = false;
   // The worker's hold on StateLock while it exists.
   std::unique_lock<std::mutex>* WorkerLock = nullptr;
   std::atomic<bool> SolveActive{false};

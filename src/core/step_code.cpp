@@ -1,11 +1,53 @@
 #include "core/step_code.h"
 
 #include "core/keytable.h"
+#include "core/prefix.h"
 
 namespace quillix {
 namespace {
 
 constexpr int kLabelPrefix = 32;
+static_assert(kLabelPrefix == kPrefixLabel);
+constexpr int kLetterCount = 5;
+constexpr int kLetterColumnA = 9;  // A to E: the top row, right to left
+
+// The digit 0-9 of a digit key's cell, or -1.
+int DigitOfCell(KeyCellId cell) {
+  for (int d = 0; d <= 9; ++d) {
+    if (DigitCell(d) == cell) return d;
+  }
+  return -1;
+}
+
+// The letter 0-4 (A-E) of a letter key's cell, or -1.
+int LetterOfCell(KeyCellId cell) {
+  const int letter = kLetterColumnA - cell.column;
+  return cell.row == 0 && letter >= 0 && letter < kLetterCount ? letter : -1;
+}
+
+// The label a label operand names: a digit with its dot, or a letter without
+// one; -1 for anything else (the step is then replayed).
+std::int32_t LabelNamed(const DecodedStep& s) {
+  const KeyCellId cell{s.column, s.row};
+  const int digit = DigitOfCell(cell);
+  if (digit >= 0) return DigitLabelCode(digit, s.dot);
+  const int letter = LetterOfCell(cell);
+  if (letter >= 0 && s.dot == 0) return LetterLabelCode(letter);
+  return -1;
+}
+
+StepAction LabelAction(int prefix) {
+  switch (prefix) {
+    case kPrefixLabel:
+      return StepAction::kLabel;
+    case kPrefixGto:
+      return StepAction::kGoTo;
+    case kPrefixGsb:
+      return StepAction::kGoSub;
+    default:
+      return StepAction::kReplay;
+  }
+}
 
 }  // namespace
 
@@ -21,6 +63,23 @@ DecodedStep DecodeStep(std::int32_t code) {
   s.column = (code % 1000) / 100;
   s.row = (code % 10000) / 1000;
   s.shift = code / 10000;
+  return s;
+}
+
+DecodedStep DecodeForRun(std::int32_t code) {
+  DecodedStep s = DecodeStep(code);
+  if (s.prefix == kNoPrefix && s.dot == 0) {
+    const int digit = DigitOfCell(KeyCellId{s.column, s.row});
+    if (digit >= 0) {
+      s.action = StepAction::kDigit;
+      s.operand = digit;
+    }
+    return s;
+  }
+  const StepAction action = LabelAction(s.prefix);
+  if (action == StepAction::kReplay) return s;
+  s.label = LabelNamed(s);
+  if (s.label >= 0) s.action = action;
   return s;
 }
 

@@ -4,18 +4,40 @@
 
 namespace quillix {
 
+// What a running program does with a step. Chosen once when the program
+// changes (core/program_memory.cpp), so that a run routes neither the key
+// through its prefix nor a branch through a label search; every action
+// leaves the machine exactly as replaying the step's keys would.
+enum class StepAction : std::uint8_t {
+  kReplay,  // the key's handler with the step's prefix pending
+  kDigit,   // a digit keyed with no prefix; `operand` is the digit
+  kLabel,   // LBL: X stays shown
+  kGoTo,    // GTO to the label on line `target`
+  kGoSub,   // GSB to the label on line `target`
+};
+
 struct DecodedStep {
   int prefix = 0;
   int column = 0;
   int row = 0;
   int shift = 0;
   int dot = 0;
+  StepAction action = StepAction::kReplay;
+  int operand = 0;
+  // The line a GTO or GSB goes to when it runs from its own line; -1 when
+  // the label is missing (the replay then shows the error).
+  int target = -1;
+  // The label a GTO, GSB or LBL names, as the code of its LBL step.
+  std::int32_t label = -1;
 };
 
 // A program step packed as shift x 10000 + row x 1000 + column x 100 +
 // prefix + 50 x dot.
 std::int32_t EncodeStep(int prefix, int column, int row, int shift, int dot);
 DecodedStep DecodeStep(std::int32_t code);
+// DecodeStep with the action a run takes for the step; the target of a
+// branch is left for the program memory to find.
+DecodedStep DecodeForRun(std::int32_t code);
 
 // The step code of LBL n (n = 0-9, with dot for .0-.9) and of LBL A-E.
 std::int32_t DigitLabelCode(int digit, int dot);

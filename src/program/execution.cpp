@@ -12,6 +12,7 @@
 #include "core/state.h"
 #include "core/state_lock.h"
 #include "program/evaluation.h"
+#include "program/flow_control.h"
 #include "program/integration.h"
 #include "program/solve.h"
 
@@ -22,6 +23,68 @@ constexpr int kBlinkMilliseconds = 1000;
 constexpr int kPauseMilliseconds = 1000;
 
 constinit StepReplay g_replay_step = nullptr;
+
+// A step as if its keys were tapped: its prefix made pending, then the
+// handler of its cell.
+void ReplayStep(MachineState& m, const DecodedStep& s) {
+  if (s.prefix != kNoPrefix) SetPrefix(m, s.prefix);
+  g_replay_step(m, KeyCellId{s.column, s.row});
+}
+
+// What the key handlers do for a label operand before they act on it: the
+// entry ends, the dot a digit label took is used up.
+void TakeLabelOperand(MachineState& m, const DecodedStep& s) {
+  SetPrefix(m, s.prefix);
+  TerminateEntry(m);
+  m.Work.DotFlag = 0;
+}
+
+void LabelStep(MachineState& m, const DecodedStep& s) {
+  TakeLabelOperand(m, s);
+  ShowXAndFinish(m, kLiftUnchanged);
+}
+
+void GoToStep(MachineState& m, const DecodedStep& s) {
+  TakeLabelOperand(m, s);
+  SetPrefix(m, kNoPrefix);
+  GoToLine(m, s.target);
+  m.Work.JumpTarget = s.target;
+  ShowXAndFinish(m, kLiftEnable);
+}
+
+// Only while running: from the keyboard a GSB starts a run instead.
+void GoSubStep(MachineState& m, const DecodedStep& s) {
+  TakeLabelOperand(m, s);
+  SetPrefix(m, kNoPrefix);
+  if (!PushReturn(m, LineAfter(m, m.Mode.CurrentLine))) return;
+  GoToLine(m, s.target);
+  m.Work.JumpTarget = s.target;
+}
+
+// The decoded action of a step. A case that cannot act the same as the keys
+// would here (a prefix left pending, a label that is missing) replays them.
+void PerformStep(MachineState& m, const DecodedStep& s) {
+  switch (s.action) {
+    case StepAction::kDigit:
+      if (m.Mode.PrefixState != kNoPrefix) break;
+      EnterDigit(m, s.operand);
+      return;
+    case StepAction::kLabel:
+      LabelStep(m, s);
+      return;
+    case StepAction::kGoTo:
+      if (s.target < 0) break;
+      GoToStep(m, s);
+      return;
+    case StepAction::kGoSub:
+      if (s.target < 0 || !m.Work.ProgramRunning) break;
+      GoSubStep(m, s);
+      return;
+    case StepAction::kReplay:
+      break;
+  }
+  ReplayStep(m, s);
+}
 
 // The end of every run on the worker: X shown unless an error stopped it.
 void FinishRun(MachineState& m) {
@@ -69,11 +132,15 @@ void SetStepReplay(StepReplay replay) {
 bool ExecuteStep(MachineState& m) {
   const int line = m.Mode.CurrentLine;
   if (line == 0 || line > m.Mode.StepCount || ErrorShowing(m)) return false;
-  const DecodedStep s = ReadCurrentStep(m);
+  // A copy: a step may change the program (and so the decoded steps).
+  const DecodedStep s = *StepToRun(m);
   m.Work.CurrentCell = KeyCellId{s.column, s.row};
-  if (s.prefix != kNoPrefix) SetPrefix(m, s.prefix);
   m.Work.JumpTarget = -1;
-  g_replay_step(m, KeyCellId{s.column, s.row});
+  if (m.Work.ReplayKeys) {
+    ReplayStep(m, s);
+  } else {
+    PerformStep(m, s);
+  }
   if (ErrorShowing(m)) return false;
   AdvanceAfterStep(m);
   return true;
