@@ -49,6 +49,7 @@ while read -r entry; do
   fi
 done < "$WORK/entries"
 for expected in /usr/bin/quillix "/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/quillix/quillix_window.so" \
+  "/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/quillix/quillix_pictures.so" \
   /usr/share/doc/quillix/copyright /usr/share/doc/quillix/changelog.gz \
   /usr/share/doc/quillix/quillix.html /usr/share/doc/quillix/images/quillix-window.png \
   /usr/share/man/man1/quillix.1.gz /usr/share/applications/example.quillix.Quillix.desktop \
@@ -70,6 +71,9 @@ mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 echo "== batch mode"
 line=$(/usr/bin/quillix --keys "2 ENTER 3 +")
 [ "$line" = "5.0000" ] || fail "quillix --keys \"2 ENTER 3 +\" printed '$line'"
+# The picture module, loaded for a screenshot only, is found where it is installed.
+/usr/bin/quillix --keys 2 --screenshot "$WORK/face.png" > /dev/null || fail "no screenshot"
+[ "$(head -c 4 "$WORK/face.png" | tail -c 3)" = "PNG" ] || fail "the screenshot is no PNG file"
 
 echo "== the window under Xvfb"
 cat > "$WORK/window.sh" << 'SCRIPT'

@@ -250,6 +250,7 @@ TEST_F(DecodedStepsTest, EachActionAgreesWhereItsKeysLookAtTheMachine) {
       "1 ENTER GSB 2 3 + R/S f SST 2 4 g GSB",
       "2 GTO SQRT f SST EXP 1 + f SST SQRT 2 ENTER GSB EXP 3",
       "1 2 3 4 5 6 7 8 9 0 1 2 ENTER",
+      ". 2 5 ENTER 0 1 2 3 4 5 6 7 8 9 1 2 . 3 EEX 4 ENTER 7 . . 5 CHS +",
       "g 8 f SST 1 . 5 SIN f 5 1 GTO 1 7",
       "f SST SQRT 1 0 - g GSB f SST 1 3 ENTER 2 f / SQRT 4",
       "f SST 1 GTO 1",

@@ -112,6 +112,60 @@ TEST(Install, TheInstalledProgramLoadsItsWindowModule) {
   EXPECT_NE(alone.err.find("cannot load the window"), std::string::npos) << alone.err;
 }
 
+// A batch run given `arguments`, with the dynamic loader reporting every
+// library it loads (LD_DEBUG=libs) into the returned text.
+ProgramRun RunReportingLibraries(const std::filesystem::path& program, const std::string& arguments,
+                                 const std::filesystem::path& home) {
+  const std::filesystem::path err = home / "libraries.txt";
+  const std::string command = "timeout 60 env LD_DEBUG=libs HOME=" + home.string() +
+                              " XDG_DATA_HOME=" + (home / "data").string() + " " +
+                              program.string() + " --state " + (home / "state").string() + " " +
+                              arguments + " > /dev/null 2> " + err.string();
+  const int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(err)};
+}
+
+bool Loaded(const ProgramRun& run, const std::string& library) {
+  return run.err.find("calling init: ") != std::string::npos &&
+         run.err.find("/" + library) != std::string::npos;
+}
+
+// The picture libraries come with the picture module, which a batch run
+// loads only for a screenshot; the installed program finds it as the
+// build's does, and one without it still answers.
+TEST(Install, PictureLibrariesAreLoadedForAScreenshotOnly) {
+  testing::TemporaryDirectory prefix, home, lone;
+  InstallInto(prefix.Path());
+  EXPECT_TRUE(std::filesystem::is_regular_file(
+      prefix / (std::string(QUILLIX_MODULE_DIR) + "/quillix_pictures.so")));
+  for (const std::filesystem::path& program : {std::filesystem::path(QUILLIX_BINARY),
+                                              prefix / "bin/quillix"}) {
+    SCOPED_TRACE(program);
+    const ProgramRun plain = RunReportingLibraries(program, "--keys '2 ENTER 3 +'", home.Path());
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    for (const char* library : {"libpng16.so", "libfreetype.so", "libz.so", "quillix_pictures.so"}) {
+      EXPECT_FALSE(Loaded(plain, library)) << library;
+    }
+    const std::string png = (home / "face.png").string();
+    const ProgramRun shot =
+        RunReportingLibraries(program, "--keys 2 --screenshot " + png, home.Path());
+    EXPECT_EQ(shot.status, 0) << shot.err;
+    EXPECT_TRUE(Loaded(shot, "quillix_pictures.so"));
+    EXPECT_TRUE(Loaded(shot, "libpng16.so"));
+    EXPECT_EQ(ReadText(png).substr(1, 3), "PNG");
+    std::filesystem::remove(png);
+  }
+
+  std::filesystem::copy_file(prefix / "bin/quillix", lone / "quillix");
+  std::filesystem::permissions(lone / "quillix", std::filesystem::perms::owner_exec,
+                               std::filesystem::perm_options::add);
+  EXPECT_EQ(RunReportingLibraries(lone / "quillix", "--keys 2", home.Path()).status, 0);
+  const ProgramRun alone = RunReportingLibraries(
+      lone / "quillix", "--keys 2 --screenshot " + (home / "lone.png").string(), home.Path());
+  EXPECT_NE(alone.status, 0);
+  EXPECT_NE(alone.err.find("quillix_pictures.so"), std::string::npos) << alone.err;
+}
+
 TEST(Install, PutsProgramGuideEntryAndIcon) {
   testing::TemporaryDirectory prefix;
   InstallInto(prefix.Path());

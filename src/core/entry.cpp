@@ -18,6 +18,8 @@ namespace {
 inline constexpr int kMaxMantissaDigits = 10;
 
 int EntryExponent(const MachineState& m) {
+  // Most numbers are keyed without one.
+  if (m.Display.ExponentText.empty()) return 0;
   return static_cast<int>(std::strtol(m.Display.ExponentText.c_str(), nullptr, 10));
 }
 

@@ -39,11 +39,33 @@ void ResolveTargets(ProgramMemory::Index& index) {
   }
 }
 
-const ProgramMemory::Index& IndexOf(const ProgramMemory& program) {
+bool KeysANumber(const DecodedStep& s) {
+  return s.action == StepAction::kDigit || s.action == StepAction::kPoint;
+}
+
+// Every digit or point may begin a number (a branch may land on it), so each
+// one followed by more of them gets its literal, up to the last of the run.
+void FindLiterals(ProgramMemory::Index& index) {
+  std::vector<DecodedStep>& decoded = index.decoded;
+  const int count = static_cast<int>(decoded.size());
+  int runEnd = count;
+  for (int i = count - 1; i >= 0; --i) {
+    if (!KeysANumber(decoded[i])) {
+      runEnd = i;
+      continue;
+    }
+    if (runEnd - i < 2) continue;
+    decoded[i].literal = static_cast<int>(index.literals.size());
+    index.literals.push_back(KeyedLiteral(&decoded[i], runEnd - i));
+  }
+}
+
+// Out of the way of the check that runs before every step.
+[[gnu::noinline]] void RebuildIndex(const ProgramMemory& program) {
   ProgramMemory::Index& index = program.index;
-  if (!index.stale && index.decoded.size() == program.steps.size()) return index;
   index.decoded.clear();
   index.lines.clear();
+  index.literals.clear();
   int line = 0;
   for (const std::int32_t code : program.steps) {
     index.decoded.push_back(DecodeForRun(code));
@@ -51,7 +73,15 @@ const ProgramMemory::Index& IndexOf(const ProgramMemory& program) {
   }
   std::sort(index.lines.begin(), index.lines.end());
   ResolveTargets(index);
+  FindLiterals(index);
   index.stale = false;
+}
+
+const ProgramMemory::Index& IndexOf(const ProgramMemory& program) {
+  const ProgramMemory::Index& index = program.index;
+  // Both vectors hold one entry per line; comparing the line lists' sizes
+  // costs no division.
+  if (index.stale || index.lines.size() != program.steps.size()) RebuildIndex(program);
   return index;
 }
 
@@ -75,6 +105,7 @@ void InitProgramMemory(MachineState& m) {
   m.Program.steps.reserve(kMaxSteps);
   m.Program.index.decoded.reserve(kMaxSteps);
   m.Program.index.lines.reserve(kMaxSteps);
+  m.Program.index.literals.reserve(kMaxSteps);
   ClearProgramMemory(m);
 }
 
@@ -124,6 +155,10 @@ DecodedStep StepBackward(MachineState& m) {
 
 DecodedStep ReadCurrentStep(MachineState& m) {
   return DecodeCurrent(m);
+}
+
+const LiteralEntry& LiteralOf(const MachineState& m, const DecodedStep& s) {
+  return IndexOf(m.Program).literals[s.literal];
 }
 
 const DecodedStep* StepToRun(MachineState& m) {

@@ -30,6 +30,7 @@ struct ProgramMemory {
     bool stale = true;
     std::vector<DecodedStep> decoded;
     std::vector<std::pair<std::int32_t, int>> lines;
+    std::vector<LiteralEntry> literals;
   };
   mutable Index index;
 };
@@ -55,6 +56,8 @@ DecodedStep ReadCurrentStep(MachineState& m);
 // The step at the pointer as a run takes it, its dot copied into DotFlag;
 // null at line 000 or past the end. Valid until the program changes.
 const DecodedStep* StepToRun(MachineState& m);
+// The number a decoded step starts (its `literal` is not -1).
+const LiteralEntry& LiteralOf(const MachineState& m, const DecodedStep& s);
 // The code at the pointer; line 000 reads as 0.
 std::int32_t CurrentStepCode(const MachineState& m);
 

@@ -36,6 +36,23 @@ std::int32_t LabelNamed(const DecodedStep& s) {
   return -1;
 }
 
+// The prefixes whose digit operand names a register, the key's own prefix
+// going no other way first (RCL f, STO f and the g ones do).
+bool TakesRegisterDigit(int prefix) {
+  switch (prefix) {
+    case kPrefixRcl:
+    case kPrefixSto:
+    case kPrefixExchange:
+    case kPrefixDse:
+    case kPrefixIsg:
+    case kPrefixUserSto:
+    case kPrefixUserRcl:
+      return true;
+    default:
+      return IsStoArithmetic(prefix) || IsRclArithmetic(prefix);
+  }
+}
+
 StepAction LabelAction(int prefix) {
   switch (prefix) {
     case kPrefixLabel:
@@ -73,7 +90,15 @@ DecodedStep DecodeForRun(std::int32_t code) {
     if (digit >= 0) {
       s.action = StepAction::kDigit;
       s.operand = digit;
+    } else if (KeyCellId{s.column, s.row} == kPointCell) {
+      s.action = StepAction::kPoint;
     }
+    return s;
+  }
+  const int digit = DigitOfCell(KeyCellId{s.column, s.row});
+  if (digit >= 0 && TakesRegisterDigit(s.prefix)) {
+    s.action = StepAction::kRegister;
+    s.operand = digit + 10 * s.dot;
     return s;
   }
   const StepAction action = LabelAction(s.prefix);
@@ -81,6 +106,46 @@ DecodedStep DecodeForRun(std::int32_t code) {
   s.label = LabelNamed(s);
   if (s.label >= 0) s.action = action;
   return s;
+}
+
+// EnterDigit and EnterDecimalPoint (core/entry.cpp) step by step, on the
+// entry alone.
+LiteralEntry KeyedLiteral(const DecodedStep* steps, int count) {
+  constexpr int kMaxMantissaDigits = 10;
+  LiteralEntry e;
+  e.steps = count;
+  e.startsWithDigit = steps[0].action == StepAction::kDigit;
+  bool start = true;
+  for (int i = 0; i < count; ++i) {
+    const DecodedStep& s = steps[i];
+    if (s.action == StepAction::kDigit) {
+      if (e.digitCount >= kMaxMantissaDigits) continue;
+      e.digitCount += 1;
+      int decimals = -1;
+      if (start) {
+        start = false;
+        e.text.clear();
+      } else if (e.decimalCount >= 0) {
+        decimals = ++e.decimalCount;
+      }
+      e.text += static_cast<char>('0' + s.operand);
+      e.shownDecimals = decimals;
+    } else {
+      if (start) {
+        start = false;
+        e.text = "0";
+        e.digitCount += 1;
+      }
+      if (e.decimalCount < 0) {
+        e.decimalCount = 0;
+        e.text += '.';
+        e.shownDecimals = 0;
+      }
+    }
+    e.lastColumn = s.column;
+    e.lastRow = s.row;
+  }
+  return e;
 }
 
 std::int32_t DigitLabelCode(int digit, int dot) {

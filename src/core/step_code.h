@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace quillix {
 
@@ -11,9 +12,13 @@ namespace quillix {
 enum class StepAction : std::uint8_t {
   kReplay,  // the key's handler with the step's prefix pending
   kDigit,   // a digit keyed with no prefix; `operand` is the digit
+  kPoint,   // the decimal point keyed with no prefix
   kLabel,   // LBL: X stays shown
   kGoTo,    // GTO to the label on line `target`
   kGoSub,   // GSB to the label on line `target`
+  // STO, RCL (with their arithmetic), x>< register, ISG, DSE on register
+  // `operand` (0-19: a digit, with its dot)
+  kRegister,
 };
 
 struct DecodedStep {
@@ -29,7 +34,28 @@ struct DecodedStep {
   int target = -1;
   // The label a GTO, GSB or LBL names, as the code of its LBL step.
   std::int32_t label = -1;
+  // A digit or point that starts a number of several such steps: its entry
+  // in the program memory's literals; -1 otherwise.
+  int literal = -1;
 };
+
+// A number a program keys with digit and point steps, from the first of
+// them to the last: what the entry holds after them all when the first one
+// began a new number. A run that has room for every step keys it at once.
+struct LiteralEntry {
+  int steps = 0;
+  bool startsWithDigit = true;
+  std::string text;  // the entry text
+  int digitCount = 0;
+  int decimalCount = -1;
+  int shownDecimals = -1;  // what the last step formatted the entry with
+  int lastColumn = 0;      // the last step's key
+  int lastRow = 0;
+};
+
+// The entry `steps` (digits and points, in order) leave, keyed from a new
+// number on.
+LiteralEntry KeyedLiteral(const DecodedStep* steps, int count);
 
 // A program step packed as shift x 10000 + row x 1000 + column x 100 +
 // prefix + 50 x dot.

@@ -1,5 +1,6 @@
 #include "keys/key_handlers.h"
 
+#include "keys/arithmetic_keys.h"
 #include "keys/key_previews.h"
 #include "keys/keys.h"
 #include "keys/program_keys.h"
@@ -91,7 +92,8 @@ void ReplayKey(MachineState& m, KeyCellId id) {
 
 // A program step is a key replayed, and the program runs one layer below the
 // keys: it gets the replay from here, before main.
-[[maybe_unused]] const bool kStepsReplayKeys = (SetStepReplay(ReplayKey), true);
+[[maybe_unused]] const bool kStepsReplayKeys =
+    (SetStepReplay(ReplayKey), SetRegisterKeys({StoreKey, RecallKey, ExchangeRegisterKey}), true);
 
 }  // namespace
 

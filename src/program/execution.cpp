@@ -1,5 +1,7 @@
 #include "program/execution.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <mutex>
 
 #include "base/status.h"
@@ -23,6 +25,7 @@ constexpr int kBlinkMilliseconds = 1000;
 constexpr int kPauseMilliseconds = 1000;
 
 constinit StepReplay g_replay_step = nullptr;
+constinit RegisterKeys g_register_keys = {};
 
 // A step as if its keys were tapped: its prefix made pending, then the
 // handler of its cell.
@@ -61,6 +64,24 @@ void GoSubStep(MachineState& m, const DecodedStep& s) {
   m.Work.JumpTarget = s.target;
 }
 
+// What the digit key does under a register prefix: the entry ends, the dot
+// is used up, and the prefix's own operation runs on the register.
+void RegisterStep(MachineState& m, const DecodedStep& s) {
+  SetPrefix(m, s.prefix);
+  TerminateEntry(m);
+  m.Work.DotFlag = 0;
+  const int reg = s.operand;
+  if (s.prefix == kPrefixDse || s.prefix == kPrefixIsg) {
+    LoopOnRegister(m, reg, s.prefix == kPrefixIsg);
+  } else if (s.prefix == kPrefixExchange) {
+    g_register_keys.exchange(m, reg);
+  } else if (IsStoreState(s.prefix)) {
+    g_register_keys.store(m, reg);
+  } else {
+    g_register_keys.recall(m, reg);
+  }
+}
+
 // The decoded action of a step. A case that cannot act the same as the keys
 // would here (a prefix left pending, a label that is missing) replays them.
 void PerformStep(MachineState& m, const DecodedStep& s) {
@@ -68,6 +89,10 @@ void PerformStep(MachineState& m, const DecodedStep& s) {
     case StepAction::kDigit:
       if (m.Mode.PrefixState != kNoPrefix) break;
       EnterDigit(m, s.operand);
+      return;
+    case StepAction::kPoint:
+      if (m.Mode.PrefixState != kNoPrefix) break;
+      EnterDecimalPoint(m);
       return;
     case StepAction::kLabel:
       LabelStep(m, s);
@@ -80,10 +105,61 @@ void PerformStep(MachineState& m, const DecodedStep& s) {
       if (s.target < 0 || !m.Work.ProgramRunning) break;
       GoSubStep(m, s);
       return;
+    case StepAction::kRegister:
+      RegisterStep(m, s);
+      return;
     case StepAction::kReplay:
       break;
   }
   ReplayStep(m, s);
+}
+
+// Whether the step at the pointer begins a number that the entry can take
+// whole: no number being keyed, nothing pending, room for all its steps.
+const LiteralEntry* WholeLiteral(MachineState& m, std::int64_t room) {
+  const int line = m.Mode.CurrentLine;
+  if (m.Work.ReplayKeys || line == 0 || line > m.Mode.StepCount || ErrorShowing(m)) return nullptr;
+  const DecodedStep& s = *StepToRun(m);
+  if (s.literal < 0) return nullptr;
+  const WorkingState& w = m.Work;
+  if (m.Mode.PrefixState != kNoPrefix || w.StartNewNumber != 1 || w.DigitCount != 0 ||
+      w.ExponentEntry != 0) {
+    return nullptr;
+  }
+  const LiteralEntry& e = LiteralOf(m, s);
+  return e.steps <= room ? &e : nullptr;
+}
+
+// The steps of a number at once: the entry left as its last step leaves it,
+// the pointer after that step (EnterDigit and EnterDecimalPoint in one).
+void KeyLiteral(MachineState& m, const LiteralEntry& e) {
+  LiftStack(m);
+  m.Work.StartNewNumber = 0;
+  m.Mode.EntryState = kKeying;
+  m.Display.MantissaNegative = false;
+  m.Display.ExponentNegative = false;
+  m.Display.Dirty = true;
+  if (e.startsWithDigit && m.Work.ClearImagOnEntry == 1) m.X.im = 0.0;
+  m.Display.EntryText = e.text;
+  m.Work.DigitCount = e.digitCount;
+  m.Work.DecimalCount = e.decimalCount;
+  FormatEntry(m, e.shownDecimals);
+  m.Work.CurrentCell = KeyCellId{e.lastColumn, e.lastRow};
+  m.Work.DotFlag = 0;
+  m.Work.JumpTarget = -1;
+  int line = m.Mode.CurrentLine;
+  for (int i = 0; i < e.steps; ++i) line = LineAfter(m, line);
+  m.Mode.CurrentLine = line;
+}
+
+// How many steps this turn of a run may take: what is left of the slice
+// and of the step budget (which has counted one already).
+std::int64_t StepRoom(const MachineState& m, const SliceLimit& limit, std::int64_t done,
+                      std::int64_t runSteps) {
+  std::int64_t room = INT64_MAX;
+  if (limit.steps >= 0) room = limit.steps - done;
+  if (m.Work.StepBudget >= 0) room = std::min(room, m.Work.StepBudget - runSteps + 1);
+  return room;
 }
 
 // The end of every run on the worker: X shown unless an error stopped it.
@@ -103,7 +179,15 @@ bool RunSteps(MachineState& m, const SliceLimit& limit, std::int64_t& runSteps) 
   for (std::int64_t done = 0; m.Work.ProgramRunning; ++done) {
     if (SliceSpent(m, limit, done)) return true;
     if (OverBudget(m, runSteps)) break;
-    if (!ExecuteStep(m)) break;
+    // A number goes in whole; a stop can still fall inside it when the run
+    // has room for only some of its digits (they are then keyed one by one).
+    if (const LiteralEntry* e = WholeLiteral(m, StepRoom(m, limit, done, runSteps))) {
+      KeyLiteral(m, *e);
+      done += e->steps - 1;
+      runSteps += e->steps - 1;
+    } else if (!ExecuteStep(m)) {
+      break;
+    }
     LetOthersIn(m);
   }
   return false;
@@ -129,11 +213,16 @@ void SetStepReplay(StepReplay replay) {
   g_replay_step = replay;
 }
 
+void SetRegisterKeys(const RegisterKeys& keys) {
+  g_register_keys = keys;
+}
+
 bool ExecuteStep(MachineState& m) {
   const int line = m.Mode.CurrentLine;
   if (line == 0 || line > m.Mode.StepCount || ErrorShowing(m)) return false;
-  // A copy: a step may change the program (and so the decoded steps).
-  const DecodedStep s = *StepToRun(m);
+  // No step changes the program while it runs (only program mode does), so
+  // the decoded step stays where it is.
+  const DecodedStep& s = *StepToRun(m);
   m.Work.CurrentCell = KeyCellId{s.column, s.row};
   m.Work.JumpTarget = -1;
   if (m.Work.ReplayKeys) {

@@ -15,6 +15,15 @@ struct KeyCellId;
 using StepReplay = void (*)(MachineState&, KeyCellId);
 void SetStepReplay(StepReplay replay);
 
+// The register keys a decoded STO, RCL or x>< step calls straight away; the
+// keys install them as they install the replay.
+struct RegisterKeys {
+  void (*store)(MachineState&, int reg);
+  void (*recall)(MachineState&, int reg);
+  void (*exchange)(MachineState&, int reg);
+};
+void SetRegisterKeys(const RegisterKeys& keys);
+
 // Replays the step at the pointer as if its keys were tapped. Returns false
 // when there was nothing to run (line 000, past the end, an error showing)
 // or the step showed an error, which leaves the pointer on it.

@@ -1,6 +1,7 @@
 // The engine's test build for the browser has neither FreeType nor libpng:
 // here screenshots and skin files report that they cannot be made or read.
 // The tests that need them run natively only.
+#include "shell/software/picture_access.h"
 #include "shell/software/png_file.h"
 #include "shell/software/screenshot.h"
 
@@ -18,6 +19,13 @@ bool WritePng(const std::string&, const Picture&, std::string& error) {
 std::optional<Picture> ReadPng(const std::string&, int, std::string& error) {
   error = kNoPictures;
   return std::nullopt;
+}
+
+void LinkPictures(const PictureFunctions&) {}
+
+const PictureFunctions* Pictures(std::string& error) {
+  error = kNoPictures;
+  return nullptr;
 }
 
 bool WriteScreenshot(int, int, double, const std::function<void(Canvas&)>&, const std::string&,

@@ -28,7 +28,7 @@
 #include "shell/face/hit_test.h"
 #include "shell/face/information_screens.h"
 #include "shell/face/layout.h"
-#include "shell/software/screenshot.h"
+#include "shell/software/picture_access.h"
 #include "shell/state_file_lock.h"
 #include "shell/state_file_messages.h"
 #include "shell/window_module.h"
@@ -370,9 +370,13 @@ int RunBatchMode(int argc, char** argv, std::ostream& out, std::ostream& err) {
   if (o.screenshot) {
     std::string error;
     const WindowSize face = session.FacePixels();
-    shot = WriteScreenshot(
-        face.width, face.height, o.zoom.value_or(1.0),
-        [&session](Canvas& c) { session.PaintInto(c); }, *o.screenshot, error);
+    // The picture code is loaded only now: a run without a screenshot
+    // starts without it.
+    const PictureFunctions* pictures = Pictures(error);
+    shot = pictures != nullptr &&
+           pictures->writeScreenshot(
+               face.width, face.height, o.zoom.value_or(1.0),
+               [&session](Canvas& c) { session.PaintInto(c); }, *o.screenshot, error);
     if (!shot) err << "quillix: --screenshot " << *o.screenshot << ": " << error << "\n";
   }
   if (!answered) return kExitOutputFailed;

@@ -8,6 +8,7 @@
 #include "shell/batch/key_tokens.h"
 #include "shell/data_directory.h"
 #include "shell/face/zoom.h"
+#include "shell/software/picture_access.h"
 #include "shell/software/skin_files.h"
 
 namespace quillix {
@@ -134,7 +135,12 @@ std::optional<UserSkin> FindSkin(const CommandLine& o, std::ostream& err) {
     err << "quillix: --skin " << *o.skin << ": no folder " << folder.string() << "\n";
     return std::nullopt;
   }
-  return LoadUserSkin(folder, err);
+  const PictureFunctions* pictures = Pictures(error);
+  if (pictures == nullptr) {
+    err << "quillix: --skin " << *o.skin << ": " << error << "\n";
+    return std::nullopt;
+  }
+  return pictures->loadUserSkin(folder, err);
 }
 
 bool ParseCommandLine(int argc, char** argv, CommandLine& o, std::ostream& err) {

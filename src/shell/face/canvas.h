@@ -69,6 +69,10 @@ class Canvas {
   // canvas of its own at this canvas's zoom (so it is drawn back 1:1).
   virtual Picture PaintPicture(int id, int width, int height,
                                const std::function<void(Canvas&)>& paint) = 0;
+  // Whether the pictures painted from now on are drawn back turned by half a
+  // turn (a layout shown upside down): a canvas that holds only a band of
+  // its rows then paints them the band's mirror rows.
+  virtual void TurnPicturesPainted(bool /*halfTurn*/) {}
 };
 
 }  // namespace quillix

@@ -3,6 +3,7 @@
 #include "core/screens.h"
 #include "shell/face/default_skin.h"
 #include "shell/face/information_screens.h"
+#include "shell/face/layout.h"
 
 namespace quillix {
 
@@ -30,6 +31,7 @@ void FaceView::Relayout(Canvas& c, MachineState& m) {
   frame_.layout = m.Work.LayoutType;
   ApplyDisplayGeometry(m.Display, frame_.layout, m.Mode.StackWindowShown != 0);
   fonts_ = CreateFonts(frame_.layout, frame_.scale);
+  c.TurnPicturesPainted(HalfTurned(frame_.layout));
   LoadFace(c, m.Mode.SkinVariant, frame_.layout, m.Mode.BrightnessOffset);
   LoadWindowBackground(c, frame_.layout);
   paintedZoom_ = c.Zoom();
@@ -53,6 +55,7 @@ void FaceView::LoadWindowBackground(Canvas& c, int layout) {
 
 void FaceView::FollowZoom(Canvas& c) {
   if (c.Zoom() == paintedZoom_ && !face_.Empty()) return;
+  c.TurnPicturesPainted(HalfTurned(frame_.layout));
   LoadFace(c, variant_, frame_.layout, brightness_);
   LoadWindowBackground(c, frame_.layout);
   paintedZoom_ = c.Zoom();

@@ -39,11 +39,22 @@ struct Picture {
   // as many. Each pixel is a Colour (the top byte is ignored).
   int pixelWidth = 0;
   int pixelHeight = 0;
+  // A picture painted in bands (a large screenshot) holds only the rows from
+  // `bandTop` on, RowsHeld() of them; At still counts rows from the top.
+  int bandTop = 0;
   std::vector<Colour> pixels;
 
   bool Empty() const { return pixels.empty(); }
-  Colour& At(int x, int y) { return pixels[static_cast<std::size_t>(y) * pixelWidth + x]; }
-  Colour At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * pixelWidth + x]; }
+  int RowsHeld() const { return pixelWidth > 0 ? static_cast<int>(pixels.size()) / pixelWidth : 0; }
+  bool HoldsRow(int y) const { return y >= bandTop && y < bandTop + RowsHeld(); }
+  Colour& At(int x, int y) { return pixels[Index(x, y)]; }
+  Colour At(int x, int y) const { return pixels[Index(x, y)]; }
+  const Colour* Row(int y) const { return &pixels[Index(0, y)]; }
+
+ private:
+  std::size_t Index(int x, int y) const {
+    return static_cast<std::size_t>(y - bandTop) * pixelWidth + x;
+  }
 };
 
 // A picture of w x h pixels covering as many screen pixels, all of `fill`.

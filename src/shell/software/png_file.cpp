@@ -67,17 +67,21 @@ class PngWriter {
 
 // Rows are handed to libpng one at a time from here: setjmp forbids objects
 // with destructors between it and the longjmp.
-bool WriteRows(PngWriter& writer, const Picture& picture, std::vector<png_byte>& row) {
+// The rows come from `rows`, which makes them as they are asked for (its
+// own objects live outside this frame).
+bool WriteRows(PngWriter& writer, int width, int height, const PngRows& rows,
+               std::vector<png_byte>& row) {
   png_structp png = writer.png();
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_write_fn(png, png_get_error_ptr(png), WriteBytes, FlushNothing);
-  png_set_IHDR(png, writer.info(), static_cast<png_uint_32>(picture.pixelWidth),
-               static_cast<png_uint_32>(picture.pixelHeight), 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, writer.info(), static_cast<png_uint_32>(width),
+               static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, writer.info());
-  for (int y = 0; y < picture.pixelHeight; ++y) {
-    for (int x = 0; x < picture.pixelWidth; ++x) {
-      const Colour c = picture.At(x, y);
+  for (int y = 0; y < height; ++y) {
+    const Colour* pixels = rows(y);
+    for (int x = 0; x < width; ++x) {
+      const Colour c = pixels[x];
       row[3 * x] = static_cast<png_byte>(RedOf(c));
       row[3 * x + 1] = static_cast<png_byte>(GreenOf(c));
       row[3 * x + 2] = static_cast<png_byte>(BlueOf(c));
@@ -144,23 +148,36 @@ png_image NewImage() {
 
 }  // namespace
 
-bool WritePng(int fd, const Picture& picture, std::string& error) {
+bool WritePng(int fd, int width, int height, const PngRows& rows, std::string& error) {
   WriteTarget target{fd, {}};
   PngWriter writer(target);
   if (writer.png() == nullptr || writer.info() == nullptr) {
     error = "cannot start the PNG writer";
     return false;
   }
-  std::vector<png_byte> row(static_cast<std::size_t>(picture.pixelWidth) * 3);
-  if (WriteRows(writer, picture, row)) return true;
+  std::vector<png_byte> row(static_cast<std::size_t>(width) * 3);
+  if (WriteRows(writer, width, height, rows, row)) return true;
   error = target.error.empty() ? "cannot write it" : target.error;
   return false;
 }
 
-bool WritePng(const std::string& path, const Picture& picture, std::string& error) {
+bool WritePng(int fd, const Picture& picture, std::string& error) {
+  return WritePng(
+      fd, picture.pixelWidth, picture.pixelHeight,
+      [&picture](int y) { return picture.Row(y); }, error);
+}
+
+bool WritePng(const std::string& path, int width, int height, const PngRows& rows,
+              std::string& error) {
   return ReplaceFileWith(
-      path, [&](int fd, std::string& failure) { return WritePng(fd, picture, failure); },
+      path, [&](int fd, std::string& failure) { return WritePng(fd, width, height, rows, failure); },
       NewFileAccess::AsUmaskAllows, error);
+}
+
+bool WritePng(const std::string& path, const Picture& picture, std::string& error) {
+  return WritePng(
+      path, picture.pixelWidth, picture.pixelHeight,
+      [&picture](int y) { return picture.Row(y); }, error);
 }
 
 std::optional<Picture> ReadPng(const std::string& path, int id, PictureBound largest,

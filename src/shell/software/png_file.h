@@ -5,6 +5,7 @@
 // files and never decodes more pixels than the caller allows.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,6 +13,10 @@
 #include "shell/face/picture.h"
 
 namespace quillix {
+
+// The pixels of row y (0 at the top) of a picture being written, asked for
+// once each, from the top down.
+using PngRows = std::function<const Colour*(int y)>;
 
 // Writes the picture's own pixels in place of the file at `path` as a save
 // replaces the state file: whole or not at all, through a temporary beside
@@ -23,6 +28,10 @@ bool WritePng(const std::string& path, const Picture& picture, std::string& erro
 // time, so that no second copy of a large picture is made; false with the
 // reason on failure. The descriptor stays open.
 bool WritePng(int fd, const Picture& picture, std::string& error);
+// The same for a picture of width x height pixels made row by row as it is
+// written, which need never exist whole.
+bool WritePng(const std::string& path, int width, int height, const PngRows& rows,
+              std::string& error);
 
 // The most pixels a picture read may have each way.
 struct PictureBound {

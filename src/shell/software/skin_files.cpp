@@ -15,16 +15,6 @@ constexpr int kLargestScale = 2;
 
 }  // namespace
 
-bool ValidSkinName(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  return name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
-}
-
-std::filesystem::path SkinFolder(const std::filesystem::path& dataDirectory, std::string_view name,
-                                 ScreenClass screenClass) {
-  return dataDirectory / "skins" / std::string(name) / std::string(ScreenClassName(screenClass));
-}
-
 UserSkin LoadUserSkin(const std::filesystem::path& folder, std::ostream& err) {
   UserSkin skin;
   for (const auto& [id, size] : SkinPictureSizes()) {

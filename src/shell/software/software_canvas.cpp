@@ -184,9 +184,15 @@ SoftwareCanvas::SoftwareCanvas(int width, int height, double zoom, const FaceFon
     : SoftwareCanvas(width, height, zoom, std::make_shared<GlyphRenderer>(fonts)) {}
 
 SoftwareCanvas::SoftwareCanvas(int width, int height, double zoom,
-                               std::shared_ptr<GlyphRenderer> glyphs)
+                               std::shared_ptr<GlyphRenderer> glyphs, PixelBand band)
     : zoom_(zoom), glyphs_(std::move(glyphs)) {
-  target_ = BlankPicture(0, std::max(1, ToPixels(width)), std::max(1, ToPixels(height)), 0);
+  const int pixelHeight = std::max(1, ToPixels(height));
+  banded_ = band.rows >= 0;
+  band_.top = banded_ ? std::clamp(band.top, 0, pixelHeight) : 0;
+  band_.rows = banded_ ? std::clamp(band.rows, 0, pixelHeight - band_.top) : pixelHeight;
+  target_ = BlankPicture(0, std::max(1, ToPixels(width)), band_.rows, 0);
+  target_.pixelHeight = pixelHeight;
+  target_.bandTop = band_.top;
   target_.width = width;
   target_.height = height;
 }
@@ -198,7 +204,7 @@ int SoftwareCanvas::ToPixels(int screenPixels) const {
 }
 
 void SoftwareCanvas::FillSpan(int y, int x0, int x1, Colour c) {
-  if (y < 0 || y >= target_.pixelHeight) return;
+  if (!InBand(y)) return;
   x0 = std::max(x0, 0);
   x1 = std::min(x1, target_.pixelWidth);
   if (x0 >= x1) return;
@@ -240,11 +246,11 @@ void SoftwareCanvas::DrawPicture(const Picture& p, const Rect& source, const Rec
   if (x1 <= x0 || y1 <= y0) return;
   const double perX = static_cast<double>(p.pixelWidth) / p.width;
   const double perY = static_cast<double>(p.pixelHeight) / p.height;
-  for (int y = std::max(y0, 0); y < std::min(y1, target_.pixelHeight); ++y) {
+  for (int y = std::max(y0, band_.top); y < std::min(y1, band_.top + band_.rows); ++y) {
     double fy = (y + 0.5 - y0) / (y1 - y0);
     if (how.halfTurn) fy = 1.0 - fy;
     const int sy = static_cast<int>((source.y + fy * source.h) * perY);
-    if (sy < 0 || sy >= p.pixelHeight) continue;
+    if (sy < 0 || sy >= p.pixelHeight || !p.HoldsRow(sy)) continue;
     for (int x = std::max(x0, 0); x < std::min(x1, target_.pixelWidth); ++x) {
       double fx = (x + 0.5 - x0) / (x1 - x0);
       if (how.halfTurn) fx = 1.0 - fx;
@@ -259,9 +265,15 @@ void SoftwareCanvas::DrawPicture(const Picture& p, const Rect& source, const Rec
 
 void SoftwareCanvas::DrawText(Point origin, std::string_view text, const TextStyle& style) {
   if (text.empty()) return;
-  const TextMask mask = glyphs_->Render(text, style.font, zoom_, true);
   const int ox = ToPixels(origin.x);
   const int oy = ToPixels(origin.y);
+  if (banded_) {
+    // Measuring is cheap; rendering text a band never shows is not. The
+    // mask reaches at most a cell's height beyond the text each way.
+    const TextMask size = glyphs_->Render(text, style.font, zoom_, false);
+    if (!TextMayReachBand(oy, size.advance + 3 * size.cellHeight)) return;
+  }
+  const TextMask mask = glyphs_->Render(text, style.font, zoom_, true);
   const int turn = style.font.turn;
   // (u, v): along the text from its start, across it from its top.
   const auto place = [&](int u, int v, int& x, int& y) {
@@ -276,9 +288,7 @@ void SoftwareCanvas::DrawText(Point origin, std::string_view text, const TextSty
       y = oy + v;
     }
   };
-  const auto inside = [&](int x, int y) {
-    return x >= 0 && y >= 0 && x < target_.pixelWidth && y < target_.pixelHeight;
-  };
+  const auto inside = [&](int x, int y) { return Inside(x, y); };
   int x = 0;
   int y = 0;
   if (style.opaque) {
@@ -308,7 +318,17 @@ int SoftwareCanvas::MeasureText(std::string_view text, const Font& font) {
 
 Picture SoftwareCanvas::PaintPicture(int id, int width, int height,
                                      const std::function<void(Canvas&)>& paint) {
-  SoftwareCanvas picture(width, height, zoom_, glyphs_);
+  // A picture the size of the canvas covers it (the face, the window's
+  // background): a band of it is all this band can show.
+  const bool whole = ToPixels(width) == target_.pixelWidth &&
+                     std::max(1, ToPixels(height)) == target_.pixelHeight;
+  PixelBand band;
+  if (banded_ && whole) {
+    band = band_;
+    // Drawn back turned, the band's rows come from the opposite end.
+    if (picturesTurned_) band.top = target_.pixelHeight - band_.top - band_.rows;
+  }
+  SoftwareCanvas picture(width, height, zoom_, glyphs_, band);
   paint(picture);
   Picture p = picture.TakePixels();
   p.id = id;

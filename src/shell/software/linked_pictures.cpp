@@ -1,0 +1,13 @@
+// The picture code announces itself wherever it is linked: in the module the
+// program loads for a screenshot, and in programs that link it directly. The
+// symbol below is what those programs' links ask for (-u), so that this file
+// is taken from the static library although nothing calls into it.
+#include "shell/software/picture_access.h"
+#include "shell/software/screenshot.h"
+#include "shell/software/skin_files.h"
+
+extern "C" {
+extern const bool quillix_pictures_linked;
+const bool quillix_pictures_linked =
+    (quillix::LinkPictures({quillix::WriteScreenshot, quillix::LoadUserSkin}), true);
+}
