@@ -1,7 +1,7 @@
 // The engine's test build for the browser has neither FreeType nor libpng:
 // here screenshots and skin files report that they cannot be made or read.
 // The tests that need them run natively only.
-#include "shell/software/picture_access.h"
+#include "shell/picture_module.h"
 #include "shell/software/png_file.h"
 #include "shell/software/screenshot.h"
 
@@ -20,8 +20,6 @@ std::optional<Picture> ReadPng(const std::string&, int, std::string& error) {
   error = kNoPictures;
   return std::nullopt;
 }
-
-void LinkPictures(const PictureFunctions&) {}
 
 const PictureFunctions* Pictures(std::string& error) {
   error = kNoPictures;

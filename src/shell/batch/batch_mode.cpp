@@ -28,7 +28,7 @@
 #include "shell/face/hit_test.h"
 #include "shell/face/information_screens.h"
 #include "shell/face/layout.h"
-#include "shell/software/picture_access.h"
+#include "shell/picture_module.h"
 #include "shell/state_file_lock.h"
 #include "shell/state_file_messages.h"
 #include "shell/window_module.h"

@@ -8,7 +8,7 @@
 #include "shell/batch/key_tokens.h"
 #include "shell/data_directory.h"
 #include "shell/face/zoom.h"
-#include "shell/software/picture_access.h"
+#include "shell/picture_module.h"
 #include "shell/software/skin_files.h"
 
 namespace quillix {

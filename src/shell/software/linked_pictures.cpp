@@ -1,8 +1,9 @@
-// The picture code announces itself wherever it is linked: in the module the
+// The picture code announces itself (shell/face/picture_code.h) wherever it
+// is linked: in the module the
 // program loads for a screenshot, and in programs that link it directly. The
 // symbol below is what those programs' links ask for (-u), so that this file
 // is taken from the static library although nothing calls into it.
-#include "shell/software/picture_access.h"
+#include "shell/face/picture_code.h"
 #include "shell/software/screenshot.h"
 #include "shell/software/skin_files.h"
 

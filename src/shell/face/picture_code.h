@@ -1,10 +1,9 @@
 #pragma once
 
-// The way to the picture code (FreeType, libpng and zlib behind it) for a
-// program that opens it only when asked: a screenshot or a user's skin. The
-// program itself does not link it; a module beside it does, and announces
-// its functions when it is loaded. Programs that link the picture code
-// (tests, the window module) announce it at their start instead.
+// Where the picture code (FreeType, libpng and zlib behind it) announces its
+// functions: from the module the program loads only for a screenshot or a
+// user's skin (shell/picture_module.h), or at the start of a program that
+// links it (tests, the window module).
 
 #include <filesystem>
 #include <functional>
@@ -27,9 +26,7 @@ struct PictureFunctions {
 
 // The picture code's announcement of itself.
 void LinkPictures(const PictureFunctions& functions);
-
-// The announced functions, loading the module first when nothing announced
-// them yet; null with the reason when the module cannot be loaded.
-const PictureFunctions* Pictures(std::string& error);
+// The functions announced; null while none were.
+const PictureFunctions* LinkedPictures();
 
 }  // namespace quillix
