@@ -125,9 +125,16 @@ ProgramRun RunReportingLibraries(const std::filesystem::path& program, const std
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(err)};
 }
 
+// Whether the loader started `library` (a file name's beginning) in the run.
 bool Loaded(const ProgramRun& run, const std::string& library) {
-  return run.err.find("calling init: ") != std::string::npos &&
-         run.err.find("/" + library) != std::string::npos;
+  std::istringstream lines(run.err);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t init = line.find("calling init: ");
+    if (init != std::string::npos && line.find("/" + library, init) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // The picture libraries come with the picture module, which a batch run

@@ -114,13 +114,10 @@ void PerformStep(MachineState& m, const DecodedStep& s) {
   ReplayStep(m, s);
 }
 
-// Whether the step at the pointer begins a number that the entry can take
-// whole: no number being keyed, nothing pending, room for all its steps.
-const LiteralEntry* WholeLiteral(MachineState& m, std::int64_t room) {
-  const int line = m.Mode.CurrentLine;
-  if (m.Work.ReplayKeys || line == 0 || line > m.Mode.StepCount || ErrorShowing(m)) return nullptr;
-  const DecodedStep& s = *StepToRun(m);
-  if (s.literal < 0) return nullptr;
+// Whether the number `s` begins can go into the entry whole: no number
+// being keyed, nothing pending, room for all its steps.
+const LiteralEntry* WholeLiteral(MachineState& m, const DecodedStep& s, std::int64_t room) {
+  if (s.literal < 0 || room < 2 || m.Work.ReplayKeys) return nullptr;
   const WorkingState& w = m.Work;
   if (m.Mode.PrefixState != kNoPrefix || w.StartNewNumber != 1 || w.DigitCount != 0 ||
       w.ExponentEntry != 0) {
@@ -179,15 +176,10 @@ bool RunSteps(MachineState& m, const SliceLimit& limit, std::int64_t& runSteps) 
   for (std::int64_t done = 0; m.Work.ProgramRunning; ++done) {
     if (SliceSpent(m, limit, done)) return true;
     if (OverBudget(m, runSteps)) break;
-    // A number goes in whole; a stop can still fall inside it when the run
-    // has room for only some of its digits (they are then keyed one by one).
-    if (const LiteralEntry* e = WholeLiteral(m, StepRoom(m, limit, done, runSteps))) {
-      KeyLiteral(m, *e);
-      done += e->steps - 1;
-      runSteps += e->steps - 1;
-    } else if (!ExecuteStep(m)) {
-      break;
-    }
+    const int steps = ExecuteSteps(m, StepRoom(m, limit, done, runSteps));
+    if (steps == 0) break;
+    done += steps - 1;
+    runSteps += steps - 1;
     LetOthersIn(m);
   }
   return false;
@@ -218,11 +210,21 @@ void SetRegisterKeys(const RegisterKeys& keys) {
 }
 
 bool ExecuteStep(MachineState& m) {
+  return ExecuteSteps(m, 1) > 0;
+}
+
+int ExecuteSteps(MachineState& m, std::int64_t room) {
   const int line = m.Mode.CurrentLine;
-  if (line == 0 || line > m.Mode.StepCount || ErrorShowing(m)) return false;
+  if (line == 0 || line > m.Mode.StepCount || ErrorShowing(m)) return 0;
   // No step changes the program while it runs (only program mode does), so
   // the decoded step stays where it is.
   const DecodedStep& s = *StepToRun(m);
+  // A number goes in whole; a stop can still fall inside it when the run
+  // has room for only some of its digits (they are then keyed one by one).
+  if (const LiteralEntry* e = WholeLiteral(m, s, room)) {
+    KeyLiteral(m, *e);
+    return e->steps;
+  }
   m.Work.CurrentCell = KeyCellId{s.column, s.row};
   m.Work.JumpTarget = -1;
   if (m.Work.ReplayKeys) {
@@ -230,9 +232,9 @@ bool ExecuteStep(MachineState& m) {
   } else {
     PerformStep(m, s);
   }
-  if (ErrorShowing(m)) return false;
+  if (ErrorShowing(m)) return 0;
   AdvanceAfterStep(m);
-  return true;
+  return 1;
 }
 
 void StartWorkerRun(MachineState& m, WorkerWork work) {

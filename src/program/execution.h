@@ -28,6 +28,9 @@ void SetRegisterKeys(const RegisterKeys& keys);
 // when there was nothing to run (line 000, past the end, an error showing)
 // or the step showed an error, which leaves the pointer on it.
 bool ExecuteStep(MachineState& m);
+// ExecuteStep, or the steps of the number the step at the pointer begins
+// when `room` (steps) allows them all: the steps done, 0 for none.
+int ExecuteSteps(MachineState& m, std::int64_t room);
 
 // A worker's work, one slice of it: true when the slice's limit came with
 // the run still going, false when the run is over. `runSteps` counts the
