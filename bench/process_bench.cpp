@@ -3,10 +3,10 @@
 // zoom-8 screenshot. Each child is timed by the kernel (wait4's rusage), so
 // the figures are the child's own CPU time and its resident peak.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -89,9 +89,15 @@ BENCHMARK(BM_BatchStartAgainstDc)->Iterations(200)->Unit(benchmark::kMillisecond
 void BM_Zoom8ScreenshotPeak(benchmark::State& state) {
   const std::filesystem::path dir = Scratch();
   std::filesystem::create_directories(dir);
-  const std::vector<std::string> argv = {QUILLIX_BINARY, "--keys", "2", "--state",
+  const std::vector<std::string> argv = {QUILLIX_BINARY,
+                                         "--keys",
+                                         "2",
+                                         "--state",
                                          (dir / "state").string(),
-                                         "--zoom", "8", "--screenshot", (dir / "face.png").string()};
+                                         "--zoom",
+                                         "8",
+                                         "--screenshot",
+                                         (dir / "face.png").string()};
   double peak = 0;
   bool ok = true;
   for (auto _ : state) {

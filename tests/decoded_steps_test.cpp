@@ -78,8 +78,9 @@ class ProgramMaker {
   // Control numbers, a flag and two values to start from.
   std::string Setup() {
     std::string text;
-    for (int r = 0; r <= 3; ++r) text += std::to_string(Pick(0, 6)) + ".00" + Digit() + "0" +
-                                          Digit() + " STO " + std::to_string(r) + ' ';
+    for (int r = 0; r <= 3; ++r)
+      text += std::to_string(Pick(0, 6)) + ".00" + Digit() + "0" + Digit() + " STO " +
+              std::to_string(r) + ' ';
     return text + (Pick(0, 1) ? "g 4 1 " : "g 5 1 ") + Literal() + " ENTER " + Literal();
   }
 
@@ -113,9 +114,9 @@ class ProgramMaker {
 
   std::string Fragment() {
     static const char* const kPlain[] = {
-        "+",     "-",     "*",     "/",   "ENTER", "CHS",   "X<>Y",  "RDN",   "SQRT",
-        "SIN",   "1/X",   "EXP",   "g SQRT", "g *", "g /",  "<-",    "g GSB", "R/S",
-        "g 8",   "g 7",   "f 7 2", "f 8 4",  "g 4 2", "g 5 2", "g 6 2", "g 6 1"};
+        "+",   "-",   "*",     "/",      "ENTER", "CHS",   "X<>Y",    "RDN",   "SQRT",
+        "SIN", "1/X", "EXP",   "g SQRT", "g *",   "g /",   "STO . 1", "g GSB", "R/S",
+        "g 8", "g 7", "f 7 2", "f 8 4",  "g 4 2", "g 5 2", "g 6 2",   "g 6 1"};
     switch (Pick(0, 13)) {
       case 0:
         return Literal();

@@ -145,12 +145,13 @@ TEST(Install, PictureLibrariesAreLoadedForAScreenshotOnly) {
   InstallInto(prefix.Path());
   EXPECT_TRUE(std::filesystem::is_regular_file(
       prefix / (std::string(QUILLIX_MODULE_DIR) + "/quillix_pictures.so")));
-  for (const std::filesystem::path& program : {std::filesystem::path(QUILLIX_BINARY),
-                                              prefix / "bin/quillix"}) {
+  for (const std::filesystem::path& program :
+       {std::filesystem::path(QUILLIX_BINARY), prefix / "bin/quillix"}) {
     SCOPED_TRACE(program);
     const ProgramRun plain = RunReportingLibraries(program, "--keys '2 ENTER 3 +'", home.Path());
     EXPECT_EQ(plain.status, 0) << plain.err;
-    for (const char* library : {"libpng16.so", "libfreetype.so", "libz.so", "quillix_pictures.so"}) {
+    for (const char* library :
+         {"libpng16.so", "libfreetype.so", "libz.so", "quillix_pictures.so"}) {
       EXPECT_FALSE(Loaded(plain, library)) << library;
     }
     const std::string png = (home / "face.png").string();

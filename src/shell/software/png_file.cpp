@@ -163,21 +163,22 @@ bool WritePng(int fd, int width, int height, const PngRows& rows, std::string& e
 
 bool WritePng(int fd, const Picture& picture, std::string& error) {
   return WritePng(
-      fd, picture.pixelWidth, picture.pixelHeight,
-      [&picture](int y) { return picture.Row(y); }, error);
+      fd, picture.pixelWidth, picture.pixelHeight, [&picture](int y) { return picture.Row(y); },
+      error);
 }
 
 bool WritePng(const std::string& path, int width, int height, const PngRows& rows,
               std::string& error) {
   return ReplaceFileWith(
-      path, [&](int fd, std::string& failure) { return WritePng(fd, width, height, rows, failure); },
+      path,
+      [&](int fd, std::string& failure) { return WritePng(fd, width, height, rows, failure); },
       NewFileAccess::AsUmaskAllows, error);
 }
 
 bool WritePng(const std::string& path, const Picture& picture, std::string& error) {
   return WritePng(
-      path, picture.pixelWidth, picture.pixelHeight,
-      [&picture](int y) { return picture.Row(y); }, error);
+      path, picture.pixelWidth, picture.pixelHeight, [&picture](int y) { return picture.Row(y); },
+      error);
 }
 
 std::optional<Picture> ReadPng(const std::string& path, int id, PictureBound largest,

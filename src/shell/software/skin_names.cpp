@@ -1,8 +1,7 @@
 // The names and folders of user skins: part of the program itself, so that
 // the command line is checked before any picture code is loaded.
-#include "shell/software/skin_files.h"
-
 #include "shell/face/screen.h"
+#include "shell/software/skin_files.h"
 
 namespace quillix {
 

@@ -320,8 +320,8 @@ Picture SoftwareCanvas::PaintPicture(int id, int width, int height,
                                      const std::function<void(Canvas&)>& paint) {
   // A picture the size of the canvas covers it (the face, the window's
   // background): a band of it is all this band can show.
-  const bool whole = ToPixels(width) == target_.pixelWidth &&
-                     std::max(1, ToPixels(height)) == target_.pixelHeight;
+  const bool whole =
+      ToPixels(width) == target_.pixelWidth && std::max(1, ToPixels(height)) == target_.pixelHeight;
   PixelBand band;
   if (banded_ && whole) {
     band = band_;
