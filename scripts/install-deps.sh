@@ -10,9 +10,10 @@ set -eu
 # glyphs it lacks.
 # clang and its runtime libraries (libFuzzer, the sanitizers) build the fuzz
 # targets.
-# Xvfb, xdotool and ImageMagick's import drive the real window in the tests;
+# Xvfb, xdotool, xclip (its clipboard) and ImageMagick's import drive the
+# real window in the tests;
 # ccache lets the test command's several build trees share their objects.
-PACKAGES="cmake g++ make pkg-config libgtest-dev libbenchmark-dev libsdl2-dev libx11-dev libfreetype-dev libpng-dev fonts-dejavu-core fonts-wine clang libclang-rt-14-dev xvfb xdotool imagemagick ccache"
+PACKAGES="cmake g++ make pkg-config libgtest-dev libbenchmark-dev libsdl2-dev libx11-dev libfreetype-dev libpng-dev fonts-dejavu-core fonts-wine clang libclang-rt-14-dev xvfb xdotool xclip imagemagick ccache"
 # The Debian package: dpkg-dev (dpkg-shlibdeps, dpkg-buildflags), rsvg-convert
 # for its PNG icons, the three validators, and what its install test runs
 # (xauth for xvfb-run, man-db for man -w).

@@ -340,6 +340,69 @@ TEST(BatchCli, JsonOfAClipboardThatIsNotUtf8IsValid) {
   }
 }
 
+// A program with labels, a loop, STO arithmetic, a dotted register, f and g
+// steps and a matrix step goes out as a listing and into another state file
+// line for line.
+TEST(BatchCli, AListedProgramLoadsIntoAnotherStateFileUnchanged) {
+  testing::TemporaryDirectory directory;
+  const std::string first = (directory / "first").string();
+  const std::string second = (directory / "second").string();
+  const std::string keyed =
+      "g R/S f SST SQRT 1 STO + 1 RCL . 5 g SQRT f 5 2 GTO SQRT f CHS 1 f SST 1 g GSB g R/S";
+  ASSERT_EQ(RunQuillix({"--state", first, "--keys", keyed}).status, 0);
+  const ProcessResult listed = RunQuillix({"--state", first, "--list-program"});
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 10) << listed.out;
+  EXPECT_NE(listed.out.find("001:"), std::string::npos) << listed.out;
+  const std::filesystem::path listing = directory / "program.txt";
+  testing::WriteBytes(listing, std::vector<std::uint8_t>(listed.out.begin(), listed.out.end()));
+  const ProcessResult loaded = RunQuillix({"--state", second, "--load-program", listing.string()});
+  ASSERT_EQ(loaded.status, 0) << loaded.err;
+  EXPECT_EQ(RunQuillix({"--state", second, "--list-program"}).out, listed.out);
+  // From standard input as well.
+  const std::string third = (directory / "third").string();
+  const ProcessResult piped =
+      RunQuillix({"--state", third, "--load-program", "-"}, "", "<" + listing.string());
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(RunQuillix({"--state", third, "--list-program"}).out, listed.out);
+}
+
+// A listing that cannot be used changes nothing: the state file keeps its
+// bytes and its inode, and the message names the line.
+TEST(BatchCli, AListingThatCannotBeLoadedLeavesTheStateFile) {
+  testing::TemporaryDirectory directory;
+  const std::string file = (directory / "s").string();
+  ASSERT_EQ(RunQuillix({"--state", file, "--keys", "g R/S f SST SQRT 7 g R/S"}).status, 0);
+  std::filesystem::create_directory(directory / "folder");
+  testing::WriteBytes(directory / "bad.txt", {'f', ' ', 'S', 'S', 'T', ' ', 'S', 'Q', 'R', 'T',
+                                              '\n', 'n', 'o', 'p', 'e', '\n'});
+  testing::WriteBytes(directory / "long.txt", std::vector<std::uint8_t>(1000, '1'));
+  const struct {
+    const char* name;
+    std::string listing;
+    const char* mentions;
+  } cases[] = {
+      {"a line that is no step", (directory / "bad.txt").string(), "line 2: \"nope\""},
+      {"more lines than memory holds", (directory / "long.txt").string(), "ERROR 4"},
+      {"a folder", (directory / "folder").string(), "cannot be read"},
+      {"missing", (directory / "none.txt").string(), "cannot be read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::uint8_t> bytes = testing::ReadBytes(file);
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    const ProcessResult r = RunQuillix({"--state", file, "--load-program", c.listing});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(testing::ReadBytes(file), bytes);
+  }
+  EXPECT_EQ(RunQuillix({"--state", file, "--list-program", "--keys", "1"}).status, 2);
+}
+
 TEST(BatchCli, AnAnswerThatCannotBeWrittenEndsWithStatus5) {
   const struct {
     const char* name;

@@ -7,6 +7,7 @@
 #include "core/entry.h"
 #include "core/keytable.h"
 #include "core/prefix.h"
+#include "keys/program_listing.h"
 
 namespace quillix::testing {
 namespace {
@@ -108,6 +109,61 @@ TEST_F(KeyboardMapTest, ClipboardKeysWaitWhileAMessageIsShown) {
   EXPECT_EQ(M().Mode.EntryState, kMessageShown);
   EXPECT_EQ(session->Platform().ClipboardText(), "7");
   EXPECT_EQ(M().X.re, 0.0);
+}
+
+// Ctrl+Shift+C and Ctrl+Shift+V are the program's; Shift on another Ctrl
+// chord is the one the key's character needs (Ctrl++ on many keyboards).
+TEST_F(KeyboardMapTest, ShiftMakesTheProgramChords) {
+  EXPECT_EQ(ActionOf(PcKey{"c", true, true}, M()).command, WindowCommand::CopyProgram);
+  EXPECT_EQ(ActionOf(PcKey{"v", true, true}, M()).command, WindowCommand::PasteProgram);
+  EXPECT_EQ(ActionOf(PcKey{"=", true, true}, M()).command, WindowCommand::ZoomIn);
+  EXPECT_EQ(ActionOf(PcKey{"q", true, true}, M()).command, WindowCommand::Quit);
+}
+
+TEST_F(KeyboardMapTest, TheProgramGoesToTheClipboardAndComesBackInProgramMode) {
+  Keys("g R/S f SST SQRT 1 STO + 1 g GSB g R/S");
+  const std::string listing = ProgramListing(M());
+  const std::vector<std::int32_t> program = M().Program.steps;
+  Keys("5");
+  CopyProgramToDesktop(M());  // in run mode too, with a number being keyed
+  EXPECT_EQ(session->Platform().ClipboardText(), listing);
+
+  // Pasted after line 002 of the same program: its four lines come in
+  // between, as if keyed there, and the last of them is current.
+  Keys("g R/S GTO CHS 002");
+  PasteProgramFromDesktop(M());
+  EXPECT_EQ(M().Mode.StepCount, 8);
+  EXPECT_EQ(M().Mode.CurrentLine, 6);
+  EXPECT_EQ(Display(), "006:    g  RTN");
+  const std::vector<std::int32_t>& steps = M().Program.steps;
+  EXPECT_EQ(std::vector<std::int32_t>(steps.begin() + 2, steps.begin() + 6), program);
+  EXPECT_EQ(std::vector<std::int32_t>(steps.begin(), steps.begin() + 2),
+            std::vector<std::int32_t>(program.begin(), program.begin() + 2));
+}
+
+TEST_F(KeyboardMapTest, AListingThatCannotBeReadLeavesTheProgram) {
+  Keys("g R/S f SST SQRT 1");
+  const std::vector<std::int32_t> before = M().Program.steps;
+  const struct {
+    std::string text;
+    const char* shows;
+  } cases[] = {
+      {"f LBL A\nno such key\n", "PR ERROR"},
+      {std::string(998, '1'), "ERROR 4"},  // 998 lines of 1 beside two: no room
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shows);
+    session->Platform().SetClipboardText(c.text);
+    PasteProgramFromDesktop(M());
+    EXPECT_EQ(Display(), c.shows);
+    EXPECT_EQ(M().Program.steps, before);
+    Keys("g");  // the next key only clears the message
+  }
+  // Outside program mode nothing is pasted.
+  Keys("g R/S");
+  session->Platform().SetClipboardText("1\n");
+  PasteProgramFromDesktop(M());
+  EXPECT_EQ(M().Program.steps, before);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the same options and the same exit statuses.
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <regex>
 #include <set>
@@ -11,6 +12,7 @@
 
 #include "guide_page.h"
 #include "shell/batch/batch_mode.h"
+#include "temporary_directory.h"
 
 namespace quillix::testing {
 namespace {
@@ -81,6 +83,9 @@ TEST(ManualPage, HelpManPageAndGuideListTheSameOptions) {
 }
 
 TEST(ManualPage, EveryDocumentedOptionIsAccepted) {
+  // --list-program alone reads the window's state file: this test's own.
+  const TemporaryDirectory data;
+  ::setenv("XDG_DATA_HOME", data.Path().c_str(), 1);
   for (const std::string& option : ManOptions()) {
     SCOPED_TRACE(option);
     const Outcome o = RunCommandLine({option});

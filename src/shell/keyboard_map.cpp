@@ -1,14 +1,20 @@
 #include "shell/keyboard_map.h"
 
 #include <cctype>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "base/status.h"
 #include "core/keytable.h"
+#include "core/listing.h"
 #include "core/messages.h"
 #include "core/prefix.h"
+#include "core/program_memory.h"
 #include "keys/clipboard.h"
 #include "keys/keys.h"
 #include "keys/machine.h"
+#include "keys/program_listing.h"
 
 namespace quillix {
 namespace {
@@ -66,6 +72,10 @@ constexpr KeyboardBinding kKeyboard[] = {
 constexpr CommandBinding kCommands[] = {
     {"Ctrl+C", WindowCommand::Copy, "copy X to the desktop clipboard (as STO g ←)"},
     {"Ctrl+V", WindowCommand::Paste, "paste a number into X (as RCL g ←)"},
+    {"Ctrl+Shift+C", WindowCommand::CopyProgram,
+     "copy the program to the desktop clipboard as a listing, in any mode"},
+    {"Ctrl+Shift+V", WindowCommand::PasteProgram,
+     "in program mode, insert the listing on the clipboard after the current line"},
     {"Ctrl++", WindowCommand::ZoomIn, "zoom in"},
     {"Ctrl+=", WindowCommand::ZoomIn, "zoom in"},
     {"Ctrl+-", WindowCommand::ZoomOut, "zoom out"},
@@ -113,6 +123,14 @@ KeyAction ActionOf(const PcKey& key, const MachineState& m) {
     if (OnWouldOnlyCancel(m)) return {kOnCell, std::nullopt};
     return {};
   }
+  // Shift counts only where a chord is written with it; elsewhere it is the
+  // Shift that some keyboards need for the key's character (Ctrl++).
+  if (key.ctrl && key.shift) {
+    const std::string shifted = "Ctrl+Shift+" + ChordOf(key).substr(5);
+    for (const CommandBinding& binding : kCommands) {
+      if (binding.chord == shifted) return {std::nullopt, binding.command};
+    }
+  }
   const std::string chord = ChordOf(key);
   for (const KeyboardBinding& binding : kKeyboard) {
     if (binding.chord == chord) return {binding.cell, std::nullopt};
@@ -133,6 +151,29 @@ void PasteFromDesktop(MachineState& m) {
   if (!ClipboardKeysAllowed(m)) return;
   SetPrefix(m, kNoPrefix);
   PasteX(m);
+}
+
+void CopyProgramToDesktop(MachineState& m) {
+  m.platform->SetClipboardText(ProgramListing(m));
+}
+
+void PasteProgramFromDesktop(MachineState& m) {
+  if (!m.Work.ProgramMode || IsBusy(m)) return;
+  const std::optional<std::string> text = m.platform->ClipboardText();
+  if (!text) return;
+  std::vector<std::int32_t> steps;
+  ListingProblem problem;
+  if (ReadListing(*text, ProgramRoom(m), steps, problem)) {
+    SetPrefix(m, kNoPrefix);
+    InsertListedSteps(m, steps);
+    ShowCurrentLine(m);
+    return;
+  }
+  // Read without the bound of the room left: a listing that reads then only
+  // lacks room, as a step keyed into full memory does.
+  std::vector<std::int32_t> unbounded;
+  const bool lacksRoom = ReadListing(*text, kMaxSteps, unbounded, problem);
+  ShowError(m, lacksRoom ? kErrorLabel : kMessageReset);
 }
 
 }  // namespace quillix

@@ -32,7 +32,18 @@ struct KeyboardBinding {
 // Every face key appears at least once; some have a second chord.
 std::span<const KeyboardBinding> KeyboardBindings();
 
-enum class WindowCommand { Copy, Paste, ZoomIn, ZoomOut, ZoomReset, Turn, Help, Quit };
+enum class WindowCommand {
+  Copy,
+  Paste,
+  CopyProgram,
+  PasteProgram,
+  ZoomIn,
+  ZoomOut,
+  ZoomReset,
+  Turn,
+  Help,
+  Quit
+};
 
 struct CommandBinding {
   std::string_view chord;
@@ -56,5 +67,13 @@ KeyAction ActionOf(const PcKey& key, const MachineState& m);
 // program mode. A pending prefix is cancelled first.
 void CopyToDesktop(MachineState& m);
 void PasteFromDesktop(MachineState& m);
+
+// Ctrl+Shift+C: the program as a listing on the desktop clipboard, in any
+// mode. Ctrl+Shift+V: in program mode, the listing on the clipboard is
+// inserted after the current line as if keyed; one that cannot be read
+// leaves the program as it was and shows PR ERROR (ERROR 4 when memory has
+// no room for it). Nothing happens outside program mode or during a run.
+void CopyProgramToDesktop(MachineState& m);
+void PasteProgramFromDesktop(MachineState& m);
 
 }  // namespace quillix

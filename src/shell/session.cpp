@@ -387,6 +387,12 @@ Update Session::RunCommand(WindowCommand command) {
     case WindowCommand::Paste:
       PasteFromDesktop(m);
       return DrawScreen();
+    case WindowCommand::CopyProgram:
+      CopyProgramToDesktop(m);
+      return {};
+    case WindowCommand::PasteProgram:
+      PasteProgramFromDesktop(m);
+      return DrawScreen();
     case WindowCommand::Help:
       platform_.ShowHelp();
       return {};

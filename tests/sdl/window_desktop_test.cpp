@@ -314,5 +314,46 @@ TEST_F(DesktopTest, AStateFileThatCannotServeIsRefusedInAMessage) {
   EXPECT_NE(StandardError().find("cannot serve as the state file"), std::string::npos);
 }
 
+// Ctrl+Shift+C puts on the X11 clipboard exactly what --list-program
+// prints; Ctrl+Shift+V of that text in program mode, into an empty program
+// memory, makes the same program again.
+TEST_F(DesktopTest, TheProgramTravelsThroughTheClipboard) {
+  const std::filesystem::path stateDir = StateFile().parent_path();
+  std::filesystem::create_directories(stateDir);
+  const std::string keyed = "g R/S f SST SQRT 1 STO + 1 RCL . 5 g SQRT f CHS 1 g GSB g R/S";
+  Recall(StateFile(), keyed);
+  const std::string listing =
+      Shell(std::string(QUILLIX_BINARY) + " --state " + StateFile().string() + " --list-program");
+  ASSERT_NE(listing.find("001:"), std::string::npos) << listing;
+
+  StartWindow();
+  ASSERT_FALSE(id_.empty());
+  X("xdotool windowfocus --sync " + id_ + " key ctrl+shift+c");
+  Sleep(200);
+  EXPECT_EQ(X("timeout 5 xclip -o -selection clipboard"), listing);
+  EXPECT_EQ(EndWindow(), 0);
+
+  // An empty program memory, the listing on the clipboard, and the window
+  // in program mode.
+  const std::filesystem::path empty = home_.Path() / "empty.txt";
+  testing::WriteBytes(empty, {});
+  Shell(std::string(QUILLIX_BINARY) + " --state " + StateFile().string() + " --load-program " +
+        empty.string());
+  ASSERT_EQ(
+      Shell(std::string(QUILLIX_BINARY) + " --state " + StateFile().string() + " --list-program"),
+      "");
+  const std::filesystem::path text = home_.Path() / "listing.txt";
+  testing::WriteBytes(text, std::vector<std::uint8_t>(listing.begin(), listing.end()));
+  X("xclip -selection clipboard -i " + text.string() + " >/dev/null");
+  StartWindow();
+  ASSERT_FALSE(id_.empty());
+  X("xdotool windowfocus --sync " + id_ + " key g r ctrl+shift+v g r");
+  Sleep(200);
+  EXPECT_EQ(EndWindow(), 0);
+  EXPECT_EQ(
+      Shell(std::string(QUILLIX_BINARY) + " --state " + StateFile().string() + " --list-program"),
+      listing);
+}
+
 }  // namespace
 }  // namespace quillix

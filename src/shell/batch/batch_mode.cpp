@@ -23,7 +23,9 @@
 #include "keys/dispatch.h"
 #include "keys/machine.h"
 #include "shell/batch/command_line.h"
+#include "shell/batch/program_files.h"
 #include "shell/batch/report.h"
+#include "shell/batch/state_file_claim.h"
 #include "shell/data_directory.h"
 #include "shell/face/hit_test.h"
 #include "shell/face/information_screens.h"
@@ -36,13 +38,8 @@
 namespace quillix {
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitUsage = 2;
 constexpr int kExitTimeout = 3;
-constexpr int kExitStateNotWritten = 4;
-constexpr int kExitOutputFailed = 5;
 constexpr int kExitScreenshotNotWritten = 6;
-constexpr int kExitStateFileInUse = 7;
 // A run ended by a signal ends the process as 128 + the signal's number.
 constexpr int kExitBySignal = 128;
 constexpr std::chrono::milliseconds kSignalCheckInterval{100};
@@ -251,31 +248,6 @@ bool BatchSession::Settle(double timeoutSeconds) {
 
 namespace {
 
-// One writer per state file: the path must be one a state file can have,
-// and its lock is waited for at most --lock-timeout seconds. 0, or the exit
-// status with the reason said; nothing is created for a refused path.
-int ClaimStateFile(const CommandLine& o, std::unique_ptr<StateFileLock>& lock, std::ostream& err) {
-  if (std::string problem; !CanReplace(*o.state, problem)) {
-    err << "quillix: " << *o.state << " cannot serve as the state file (" << problem
-        << "); it is left as it is and nothing is run\n";
-    return kExitUsage;
-  }
-  StateFileLock::Outcome outcome = StateFileLock::Outcome::NoLock;
-  std::string detail;
-  const auto patience = std::chrono::milliseconds(std::llround(o.lockTimeoutSeconds * 1000));
-  lock = StateFileLock::Take(*o.state, "quillix --keys", patience, outcome, detail);
-  if (outcome == StateFileLock::Outcome::Held) {
-    err << "quillix: the state file " << *o.state << " is in use by " << detail << "; waited "
-        << o.lockTimeoutSeconds << " s (--lock-timeout), nothing is run or changed\n";
-    return kExitStateFileInUse;
-  }
-  if (outcome == StateFileLock::Outcome::NoLock) {
-    err << "quillix: the state file " << *o.state << " cannot be locked (" << detail
-        << "); another calculator could write it at the same time\n";
-  }
-  return 0;
-}
-
 int OpenWindow(CommandLine& o, std::ostream& err) {
   if (const std::optional<std::string> option = BatchOnlyOptionWithoutKeys(o)) {
     err << "quillix: " << *option << " needs --keys \"SEQUENCE\" (see quillix --help)\n";
@@ -305,6 +277,8 @@ int RunBatchMode(int argc, char** argv, std::ostream& out, std::ostream& err) {
     out << "quillix " << QUILLIX_VERSION << "\n";
     return out.flush() ? kExitOk : kExitOutputFailed;
   }
+  if (o.listProgram) return ListProgram(o, out, err);
+  if (o.loadProgram) return LoadProgram(o, err);
   if (!o.haveKeys) return OpenWindow(o, err);
   TokenError error;
   bool ok = false;
@@ -324,7 +298,10 @@ int RunBatchMode(int argc, char** argv, std::ostream& out, std::ostream& err) {
   }
   std::unique_ptr<StateFileLock> lock;
   if (o.state) {
-    if (const int refused = ClaimStateFile(o, lock, err)) return refused;
+    if (const int refused =
+            ClaimStateFile(*o.state, o.lockTimeoutSeconds, "quillix --keys", lock, err)) {
+      return refused;
+    }
   }
   HandleSignals();
   BatchSession batch(*o.screen, std::move(*skin));

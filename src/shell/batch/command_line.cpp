@@ -21,6 +21,7 @@ const char kUsage[] =
     "                     [--timeout SECONDS] [--lock-timeout SECONDS]\n"
     "                     [--screen WxH] [--layout N]\n"
     "                     [--screenshot FILE.png] [--zoom Z] [--skin NAME]\n"
+    "       quillix [--state FILE] --list-program | --load-program LISTING\n"
     "       quillix --help | --version\n"
     "\n"
     "Without --keys the calculator opens in a window; --state, --screen, --layout,\n"
@@ -81,6 +82,15 @@ const char kUsage[] =
     "  --lock-timeout S  wait at most S seconds (default 5) for a window or\n"
     "                  another batch run that has FILE open; then nothing is\n"
     "                  run and the status is 7\n"
+    "  --list-program  print the program of the state file (--state FILE, else\n"
+    "                  the window's) as a listing, one line a step as program\n"
+    "                  mode shows it; the file is only read\n"
+    "  --load-program L  program memory becomes the steps of the listing in the\n"
+    "                  file L (- for standard input), and the state file is\n"
+    "                  saved; a listing with a line that cannot be read, or\n"
+    "                  more lines than memory holds (999, ERROR 4 on the\n"
+    "                  calculator), or a file that cannot be read, leaves the\n"
+    "                  state file as it was (status 2, the line named)\n"
     "  --help, -h      print this text\n"
     "  --version       print the version\n"
     "\n"
@@ -216,6 +226,10 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& o, std::ostream& err) 
       o.zoom = zoom;
     } else if (arg == "--screenshot") {
       if (!(o.screenshot = value("--screenshot"))) return false;
+    } else if (arg == "--list-program") {
+      o.listProgram = true;
+    } else if (arg == "--load-program") {
+      if (!(o.loadProgram = value("--load-program"))) return false;
     } else if (arg == "--skin") {
       if (!(o.skin = value("--skin"))) return false;
       if (!ValidSkinName(*o.skin)) {
@@ -226,6 +240,10 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& o, std::ostream& err) 
       err << "quillix: unknown option '" << arg << "' (see quillix --help)\n";
       return false;
     }
+  }
+  if (o.listProgram + o.loadProgram.has_value() + o.haveKeys > 1) {
+    err << "quillix: --keys, --list-program and --load-program each run alone\n";
+    return false;
   }
   return CheckScreenAndLayout(o, err);
 }

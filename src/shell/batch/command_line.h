@@ -34,6 +34,8 @@ struct CommandLine {
   std::optional<double> zoom;
   std::optional<std::string> screenshot;
   std::optional<std::string> skin;
+  bool listProgram = false;
+  std::optional<std::string> loadProgram;  // a listing's file, "-" for standard input
 };
 
 // False, with the reason on `err`, for anything malformed, unknown or out of
