@@ -133,7 +133,7 @@ LiteralEntry KeyedLiteral(const DecodedStep* steps, int count) {
     } else {
       if (start) {
         start = false;
-        e.text = "0";
+        e.text.assign(1, '0');  // GCC 12 warns of an overlap in operator= here
         e.digitCount += 1;
       }
       if (e.decimalCount < 0) {
