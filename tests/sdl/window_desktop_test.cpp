@@ -52,18 +52,28 @@ struct Geometry {
 class DesktopTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    display_ = ":" + std::to_string(70 + ::getpid() % 200);
+    // Xvfb picks a free display itself and says which once it is ready: a
+    // number of a server killed earlier (its lock file left behind) is
+    // never taken for a running one.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
     server_ = ::fork();
     if (server_ == 0) {
+      ::close(ready[0]);
       const std::string screen =
           std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
-      ::execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
+      const std::string fd = std::to_string(ready[1]);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
+               "-nolisten", "tcp", static_cast<char*>(nullptr));
       ::_exit(127);
     }
-    const std::string socket = "/tmp/.X11-unix/X" + display_.substr(1);
-    for (int i = 0; i < 200 && !std::filesystem::exists(socket); ++i) Sleep(25);
-    ASSERT_TRUE(std::filesystem::exists(socket)) << "Xvfb did not start";
+    ::close(ready[1]);
+    std::string number;
+    char c = 0;
+    while (::read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(ready[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+    display_ = ":" + number;
   }
   void TearDown() override {
     if (window_ > 0) {
@@ -296,6 +306,9 @@ TEST_F(DesktopTest, AKilledDisplayLosesNoWorkDoneASecondBefore) {
   ::kill(server_, SIGKILL);
   ::waitpid(server_, nullptr, 0);
   server_ = 0;
+  // A killed server leaves its lock and socket behind.
+  std::filesystem::remove("/tmp/.X" + display_.substr(1) + "-lock");
+  std::filesystem::remove("/tmp/.X11-unix/X" + display_.substr(1));
   const int status = WaitForEnd();
   EXPECT_EQ(status, 1) << StandardError();
   EXPECT_EQ(Recall(StateFile(), "RCL 5"), "42.0000\n");
