@@ -38,7 +38,6 @@ void FormatX(MachineState& m, const Value& v, int n) {
   FormattedText t = FormatValue(v, f, m.Matrices);
   m.Display.Text = std::move(t.text);
   m.Display.ExponentText = std::move(t.exponent);
-  m.Display.Dirty = true;
 }
 
 bool DisplayHidden(const MachineState& m) {
@@ -46,19 +45,13 @@ bool DisplayHidden(const MachineState& m) {
 }
 
 void ShowX(MachineState& m) {
-  if (DisplayHidden(m)) {
-    m.Display.Dirty = true;
-    return;
-  }
+  if (DisplayHidden(m)) return;
   FormatX(m, m.X, m.Mode.DisplayDigits);
 }
 
 void FormatEntry(MachineState& m, int decimals) {
   DisplayState& d = m.Display;
-  if (DisplayHidden(m)) {
-    d.Dirty = true;
-    return;
-  }
+  if (DisplayHidden(m)) return;
   d.Text.clear();
   d.ExponentText.clear();
   const std::string& entry = d.EntryText;
@@ -78,7 +71,6 @@ void FormatEntry(MachineState& m, int decimals) {
     }
   }
   d.Text = std::move(shown);
-  d.Dirty = true;
 }
 
 void FormatExponentEntry(MachineState& m, int exponent) {
@@ -89,7 +81,6 @@ void FormatExponentEntry(MachineState& m, int exponent) {
     std::snprintf(buffer, sizeof buffer, "%.2d", exponent);
   }
   m.Display.ExponentText = buffer;
-  m.Display.Dirty = true;
 }
 
 }  // namespace quillix

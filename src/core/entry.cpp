@@ -52,7 +52,6 @@ void StartNumber(MachineState& m, const char* initialText) {
   m.Display.MantissaNegative = false;
   m.Display.ExponentNegative = false;
   m.Work.DecimalCount = -1;
-  m.Display.Dirty = true;
   m.Display.EntryText = initialText;
 }
 
@@ -97,7 +96,6 @@ void FinishOperation(MachineState& m, int lift, int clearImag) {
   m.Work.StartNewNumber = 1;
   m.Work.DigitCount = 0;
   m.Work.DecimalCount = -1;
-  m.Display.Dirty = true;
   m.Work.ExponentEntry = 0;
   m.Mode.PrefixState = kNoPrefix;
   m.Display.EntryText = "0";
@@ -161,7 +159,6 @@ void EnterExponent(MachineState& m) {
   }
   m.Display.ExponentNegative = false;
   m.Work.DigitCount = 0;
-  m.Display.Dirty = true;
   SetPrefix(m, 9);
   FormatExponentEntry(m, 0);
 }
@@ -177,7 +174,6 @@ void EnterExponentDigit(MachineState& m, int digit) {
   } else {
     exponent = m.Display.ExponentNegative ? -digit : digit;
   }
-  m.Display.Dirty = true;
   FormatExponentEntry(m, exponent);
   EndEntryIfOutOfRange(m, exponent);
 }
@@ -185,7 +181,6 @@ void EnterExponentDigit(MachineState& m, int digit) {
 void ChangeSign(MachineState& m) {
   if (m.Mode.EntryState == kKeying) {
     m.Display.MantissaNegative = !m.Display.MantissaNegative;
-    m.Display.Dirty = true;
     FormatEntry(m, m.Work.DecimalCount);
     return;
   }
@@ -201,7 +196,6 @@ void ChangeSign(MachineState& m) {
 void ChangeExponentSign(MachineState& m) {
   m.Display.ExponentNegative = !m.Display.ExponentNegative;
   const int e = EntryExponent(m);
-  m.Display.Dirty = true;
   FormatExponentEntry(m, -e);
   EndEntryIfOutOfRange(m, -e);
 }
@@ -233,7 +227,6 @@ void BackArrow(MachineState& m) {
   } else {
     m.Work.DecimalCount = -1;
   }
-  m.Display.Dirty = true;
   FormatEntry(m, m.Work.DecimalCount);
 }
 
@@ -242,7 +235,6 @@ void ExponentBackArrow(MachineState& m) {
   if (e != 0) {
     m.Work.DigitCount -= 1;
     e /= 10;
-    m.Display.Dirty = true;
     FormatExponentEntry(m, e);
     return;
   }

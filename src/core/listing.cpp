@@ -72,7 +72,6 @@ std::string StepListingLine(int line, std::int32_t code) {
 void FormatListingLine(MachineState& m, int line, int prefix, std::string_view label) {
   m.Display.Text = ListingLineText(line, prefix, m.Work.DotFlag, label);
   m.Display.ExponentText.clear();
-  m.Display.Dirty = true;
 }
 
 void ShowCurrentLine(MachineState& m) {

@@ -23,7 +23,6 @@ std::string_view MessageText(int slot) {
 }
 
 void ShowMessage(MachineState& m, int slot, bool settle) {
-  m.Display.Dirty = true;
   if (settle) {
     m.Mode.EntryState = kMessageShown;
     SetPrefix(m, kNoPrefix);

@@ -31,8 +31,6 @@ class Platform {
   virtual ~Platform() = default;
 
   virtual std::int64_t NowMilliseconds() = 0;
-  // Blocks the calling thread; with a virtual clock it only advances time.
-  virtual void Sleep(int milliseconds) = 0;
   virtual void StartTimer(TimerId id, int milliseconds) = 0;
   virtual void StopTimer(TimerId id) = 0;
 

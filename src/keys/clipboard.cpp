@@ -71,7 +71,6 @@ void KeyAsTyped(MachineState& m, const ParsedNumber& p, bool negative, double ma
   m.Mode.EntryState = kKeying;
   m.Display.MantissaNegative = negative;
   m.Display.ExponentNegative = false;
-  m.Display.Dirty = true;
   char text[64];
   std::snprintf(text, sizeof text, "%.*f", p.decimals, magnitude);
   m.Display.EntryText = text;
@@ -80,7 +79,6 @@ void KeyAsTyped(MachineState& m, const ParsedNumber& p, bool negative, double ma
     SetPrefix(m, kPrefixExponent);
     m.Display.ExponentNegative = false;
     m.Work.DigitCount = std::abs(p.exponent) >= 10 ? 2 : 1;
-    m.Display.Dirty = true;
     FormatExponentEntry(m, p.exponent);
   }
 }

@@ -1,9 +1,6 @@
 #include "keys/key_names.h"
 
-#include <algorithm>
-#include <cctype>
-#include <charconv>
-
+#include "base/plain_text.h"
 #include "core/keytable.h"
 
 namespace quillix {
@@ -27,20 +24,6 @@ constexpr KeyName kKeyNames[] = {
     {"1/X", {5, 0}},      {"RDN", {7, 2}},      {"X<>Y", {6, 2}},       {"S+", {1, 3}},
     {"PHI", {10, 0}},     {"MEM", {10, 1}},
 };
-
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return out;
-}
-
-std::optional<int> ParseInt(std::string_view s) {
-  int value = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  return value;
-}
 
 // "@COLUMN,ROW" after the "@".
 std::optional<KeyCellId> CellByPosition(std::string_view position) {

@@ -148,7 +148,6 @@ bool Matrix6Applies(const Operands& o) {
 }  // namespace
 
 void ShowHoldPreview(MachineState& m, const std::string& text) {
-  m.Display.Dirty = true;
   m.Display.Text = text;
   m.Display.ExponentText.clear();
   m.Work.HoldExpired = false;
@@ -164,7 +163,6 @@ void ShowMantissa(MachineState& m) {
     digits.erase(1, 1);
     m.Display.Text = digits;
     m.Display.ExponentText.clear();
-    m.Display.Dirty = true;
     m.Mode.EntryState = kComputed;
   }
   m.Work.MantissaPeekArmed = false;
@@ -174,7 +172,6 @@ void ShowMantissa(MachineState& m) {
 void ShowImaginaryPart(MachineState& m) {
   SetPrefix(m, kPrefixHold);
   FormatX(m, MakeNumber(m.X.im), m.Mode.DisplayDigits);
-  m.Display.Dirty = true;
 }
 
 bool ResultPreviewApplies(ResultPreview kind, std::span<const MatrixBlock, kMatrixCount> matrices,

@@ -28,7 +28,6 @@ namespace {
 class InertPlatform final : public Platform {
  public:
   std::int64_t NowMilliseconds() override { return 0; }
-  void Sleep(int) override {}
   void StartTimer(TimerId, int) override {}
   void StopTimer(TimerId) override {}
   void SetClipboardText(const std::string&) override {}

@@ -292,6 +292,10 @@ Update Session::Handle(const Input& input) {
     waiting_.push_back(input);
     return {};
   }
+  return Dispatch(input);
+}
+
+Update Session::Dispatch(const Input& input) {
   switch (input.kind) {
     case Input::Kind::PenDown:
       return DoPenDown(input.x, input.y);
@@ -303,7 +307,7 @@ Update Session::Handle(const Input& input) {
       if (heldBy_ != PressSource::Keyboard || heldKeyId_ != input.keyId) return {};
       return DoRelease(PressSource::Keyboard);
     case Input::Kind::PressCell:
-      return DoPressCell(input.cell, input.source, 0);
+      return DoPressCell(input.cell, input.source, input.keyId);
     case Input::Kind::Release:
       return DoRelease(input.source);
   }
@@ -452,35 +456,9 @@ Update Session::ReplayWaiting() {
   while (!waiting_.empty() && !machine_.Work.DisplayHeld) {
     const Input input = waiting_.front();
     waiting_.erase(waiting_.begin());
-    switch (input.kind) {
-      case Input::Kind::PenDown:
-        update |= DoPenDown(input.x, input.y);
-        break;
-      case Input::Kind::PenUp:
-        update |= DoRelease(PressSource::Pen);
-        break;
-      case Input::Kind::KeyDown:
-        update |= DoKeyDown(input.key, input.keyId);
-        break;
-      case Input::Kind::KeyUp:
-        if (heldBy_ == PressSource::Keyboard && heldKeyId_ == input.keyId) {
-          update |= DoRelease(PressSource::Keyboard);
-        }
-        break;
-      case Input::Kind::PressCell:
-        update |= DoPressCell(input.cell, input.source, input.keyId);
-        break;
-      case Input::Kind::Release:
-        update |= DoRelease(input.source);
-        break;
-    }
+    update |= Dispatch(input);
   }
   return update;
-}
-
-Update Session::Help() {
-  platform_.ShowHelp();
-  return {};
 }
 
 Update Session::Poll() {
@@ -503,11 +481,6 @@ Update Session::Poll() {
     update |= DrawScreen();
   }
   return update;
-}
-
-Update Session::Paint() {
-  const auto lock = Lock();
-  return WholePaint();
 }
 
 void Session::PaintInto(Canvas& c) {

@@ -132,7 +132,6 @@ class Session {
   // throughout: `advance` calls its argument for each timer that falls due.
   using TimerTick = std::function<void(TimerId)>;
   Update FireTimers(const std::function<void(const TimerTick&)>& advance);
-  Update Help();
   // A face key pressed and released as the pen would (batch tokens).
   Update PressCell(KeyCellId cell, PressSource source = PressSource::Pen);
   Update Release(PressSource source);
@@ -140,8 +139,6 @@ class Session {
   Update Poll();
   bool ExitRequested() const { return platform_.ExitRequested(); }
 
-  // Paints the whole window into the session's canvas.
-  Update Paint();
   // Paints everything the window shows into another canvas (a
   // screenshot), the key held down included.
   void PaintInto(Canvas& c);
@@ -156,10 +153,7 @@ class Session {
   // The size in screen pixels of the face of the current layout.
   WindowSize FacePixels() const;
   int Layout() const { return machine_.Work.LayoutType; }
-  // The portrait layout shown whenever the window is taller than wide.
-  int PortraitLayout() const { return portraitLayout_; }
   double Zoom() const { return zoom_; }
-  Canvas* CanvasOf() { return canvas_.get(); }
   // A press not yet released.
   bool KeyHeld();
   // A key released during the display hold waits for its end.
@@ -187,7 +181,10 @@ class Session {
     PressSource source = PressSource::Pen;
   };
 
+  // Takes the input now, or keeps it for the end of the display hold.
   Update Handle(const Input& input);
+  // What one input does, now or when it is replayed.
+  Update Dispatch(const Input& input);
   Update DoPenDown(int x, int y);
   Update DoKeyDown(const PcKey& key, int keyId);
   Update DoPressCell(KeyCellId cell, PressSource source, int keyId);
@@ -230,7 +227,6 @@ class Session {
   std::optional<PressSource> heldBy_;
   int heldKeyId_ = 0;
   std::vector<Input> waiting_;
-  bool stopped_ = false;
   // The bytes the state file holds as far as this session knows.
   std::vector<std::uint8_t> savedBytes_;
   std::optional<std::int64_t> unsavedSince_;

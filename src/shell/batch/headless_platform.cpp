@@ -2,11 +2,6 @@
 
 namespace quillix {
 
-void HeadlessPlatform::Sleep(int milliseconds) {
-  // A sleeping thread lets no timer run: time only passes.
-  if (milliseconds > 0) now_ += milliseconds;
-}
-
 void HeadlessPlatform::StartTimer(TimerId id, int milliseconds) {
   timers_[id] = Timer{now_ + milliseconds, milliseconds};
 }

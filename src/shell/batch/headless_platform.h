@@ -16,7 +16,6 @@ namespace quillix {
 class HeadlessPlatform : public ShellPlatform {
  public:
   std::int64_t NowMilliseconds() override { return now_; }
-  void Sleep(int milliseconds) override;
   void StartTimer(TimerId id, int milliseconds) override;
   void StopTimer(TimerId id) override;
   void SetClipboardText(const std::string& text) override { clipboard_ = text; }

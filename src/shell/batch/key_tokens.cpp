@@ -1,30 +1,14 @@
 #include "shell/batch/key_tokens.h"
 
-#include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <optional>
 #include <sstream>
 
+#include "base/plain_text.h"
 #include "core/keytable.h"
 #include "keys/key_names.h"
 
 namespace quillix {
 namespace {
-
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return out;
-}
-
-std::optional<int> ParseInt(std::string_view s) {
-  int value = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  return value;
-}
 
 std::optional<BatchAction> NamedKey(std::string_view token) {
   const std::optional<KeyCellId> cell = KeyCellNamed(token);

@@ -14,22 +14,13 @@ FaceView::FaceView(Screen screen, UserSkin skin) : screen_(screen), skin_(std::m
   windowScreens_ = DrawWindowScreen;
 }
 
-int FaceView::Width() const {
-  return FaceSizeOf(frame_.layout).width * frame_.scale;
-}
-
-int FaceView::Height() const {
-  return FaceSizeOf(frame_.layout).height * frame_.scale;
-}
-
 Picture FaceView::SkinPicture(int id, const std::function<Picture()>& paintDefault) const {
   if (const Picture* own = skin_.Find(id)) return *own;
   return paintDefault();
 }
 
-void FaceView::Relayout(Canvas& c, MachineState& m) {
+void FaceView::Relayout(Canvas& c, const MachineState& m) {
   frame_.layout = m.Work.LayoutType;
-  ApplyDisplayGeometry(m.Display, frame_.layout, m.Mode.StackWindowShown != 0);
   fonts_ = CreateFonts(frame_.layout, frame_.scale);
   c.TurnPicturesPainted(HalfTurned(frame_.layout));
   LoadFace(c, m.Mode.SkinVariant, frame_.layout, m.Mode.BrightnessOffset);

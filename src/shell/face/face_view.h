@@ -46,15 +46,10 @@ class FaceView {
   FaceFrame Frame() const { return frame_; }
   const FaceFonts& Fonts() const { return fonts_; }
   const Picture& Face() const { return face_; }
-  const Picture& Background() const { return background_; }
-  // The window's client area in screen pixels: the face's size times the
-  // scale.
-  int Width() const;
-  int Height() const;
 
-  // Everything that hangs on the layout (m.Work.LayoutType): the display's
-  // geometry in m.Display, the fonts, the face and the window background.
-  void Relayout(Canvas& c, MachineState& m);
+  // Everything that hangs on the layout (m.Work.LayoutType): the fonts, the
+  // face and the window background.
+  void Relayout(Canvas& c, const MachineState& m);
   // Replaces the face with the picture of the layout, every colour byte
   // moved by the brightness; false, and the old face kept, when there is no
   // picture to load.
@@ -72,10 +67,8 @@ class FaceView {
   void DrawKeyReleased(Canvas& c, KeyCellId cell);
 
   // The window screens of ScreenState 1 and 2 (memory window, keystrokes
-  // page) are drawn by whoever sets this; without it they show the
-  // background alone.
+  // page), drawn over the background.
   using WindowScreenPainter = std::function<void(Canvas&, const FaceView&, const MachineState&)>;
-  void SetWindowScreenPainter(WindowScreenPainter painter) { windowScreens_ = std::move(painter); }
 
   // The user skin's picture of that id, else the default one painted.
   Picture SkinPicture(int id, const std::function<Picture()>& paintDefault) const;

@@ -235,18 +235,6 @@ DisplayGeometry ComputeDisplayGeometry(int layout, bool ss) {
   }
 }
 
-void ApplyDisplayGeometry(DisplayState& d, int layout, bool stackWindowShown) {
-  const DisplayGeometry g = ComputeDisplayGeometry(layout, stackWindowShown);
-  d.TextX = g.text.x;
-  d.TextY = g.text.y;
-  d.ExponentX = g.exponent.x;
-  d.ExponentY = g.exponent.y;
-  d.RectLeft = g.display.left;
-  d.RectTop = g.display.top;
-  d.RectRight = g.display.right;
-  d.RectBottom = g.display.bottom;
-}
-
 const AnnunciatorGeometry& ComputeAnnunciatorGeometry(int layout) {
   return kAnnunciators[layout];
 }

@@ -94,8 +94,6 @@ struct DisplayGeometry {
   Edges display;
 };
 DisplayGeometry ComputeDisplayGeometry(int layout, bool stackWindowShown);
-// Writes the geometry into the display's head, where the machine keeps it.
-void ApplyDisplayGeometry(DisplayState& display, int layout, bool stackWindowShown);
 
 struct AnnunciatorGeometry {
   Point user, f, g, word1, word2, angle, complex, program;

@@ -1,6 +1,8 @@
 #include "shell/face/screen.h"
 
-#include <charconv>
+#include <optional>
+
+#include "base/plain_text.h"
 
 namespace quillix {
 namespace {
@@ -11,10 +13,12 @@ constexpr Screen kKnownScreens[] = {
     {640, 480, ScreenClass::Double, 2},
 };
 
-bool ParseInt(std::string_view text, int& out) {
+// A screen side: a few digits, nothing that could overflow.
+bool ParseSide(std::string_view text, int& out) {
   if (text.empty() || text.size() > 5) return false;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return error == std::errc() && end == text.data() + text.size();
+  const std::optional<int> value = ParseInt(text);
+  if (value) out = *value;
+  return value.has_value();
 }
 
 }  // namespace
@@ -31,7 +35,7 @@ std::optional<Screen> ParseScreen(std::string_view text) {
   if (x == std::string_view::npos) return std::nullopt;
   int width = 0;
   int height = 0;
-  if (!ParseInt(text.substr(0, x), width) || !ParseInt(text.substr(x + 1), height)) {
+  if (!ParseSide(text.substr(0, x), width) || !ParseSide(text.substr(x + 1), height)) {
     return std::nullopt;
   }
   return DetectScreen(width, height);

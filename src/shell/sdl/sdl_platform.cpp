@@ -46,10 +46,6 @@ std::int64_t SdlPlatform::NowMilliseconds() {
   return static_cast<std::int64_t>(SDL_GetTicks64());
 }
 
-void SdlPlatform::Sleep(int milliseconds) {
-  if (milliseconds > 0) SDL_Delay(static_cast<Uint32>(milliseconds));
-}
-
 void SdlPlatform::StartTimer(TimerId id, int milliseconds) {
   StopTimer(id);
   if (tickEventType_ == static_cast<std::uint32_t>(-1)) return;  // SDL had no event type left

@@ -27,7 +27,6 @@ class SdlPlatform : public ShellPlatform {
   SdlPlatform& operator=(const SdlPlatform&) = delete;
 
   std::int64_t NowMilliseconds() override;
-  void Sleep(int milliseconds) override;
   void StartTimer(TimerId id, int milliseconds) override;
   void StopTimer(TimerId id) override;
   void SetClipboardText(const std::string& text) override;

@@ -24,14 +24,6 @@ std::int64_t WebPlatform::NowMilliseconds() {
   return static_cast<std::int64_t>(std::floor(emscripten_get_now()));
 }
 
-void WebPlatform::Sleep(int milliseconds) {
-  // Nothing else of the calculator can happen meanwhile, as on the desktop
-  // where the thread that asked sleeps; the page itself goes on.
-  const double end = emscripten_get_now() + milliseconds;
-  while (emscripten_get_now() < end) {
-  }
-}
-
 void WebPlatform::StartTimer(TimerId id, int milliseconds) {
   timers_[id] = Timer{NowMilliseconds() + milliseconds, milliseconds};
 }

@@ -18,9 +18,6 @@ namespace quillix {
 class WebPlatform : public Platform {
  public:
   std::int64_t NowMilliseconds() override;
-  // Waits on the calculator's own thread of the page (a Web Worker's, or
-  // the page's when it runs from disk without one).
-  void Sleep(int milliseconds) override;
   void StartTimer(TimerId id, int milliseconds) override;
   void StopTimer(TimerId id) override;
   void SetClipboardText(const std::string& text) override;
