@@ -1,5 +1,8 @@
 #pragma once
 
+// ByteWriter and ByteReader: the state file's 32-bit integers and doubles as bytes and back.
+// What each field means is the state codec's business.
+
 #include <cstddef>
 #include <cstdint>
 #include <span>

@@ -1,5 +1,8 @@
 #pragma once
 
+// Files that survive a crash: reading a file's start, replacing one whole or not at all, and
+// moving an unusable one aside. Knows nothing of what the files hold.
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>

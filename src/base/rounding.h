@@ -1,5 +1,8 @@
 #pragma once
 
+// The ten-digit rounding every result goes through: half up to ten significant digits, clamped
+// at ±9.999999999E99; decimal rounding for the display, and sums without cancellation residue.
+
 #include <string>
 
 namespace quillix {

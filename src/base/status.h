@@ -1,5 +1,8 @@
 #pragma once
 
+// The status every operation returns and the message slots the display shows for it; the
+// message texts themselves live with the machine's messages.
+
 namespace quillix {
 
 // Every operation reports one of these; anything but success is the slot of

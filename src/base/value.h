@@ -1,5 +1,8 @@
 #pragma once
 
+// The one kind of value the machine holds, a complex number or a matrix descriptor, with the
+// helpers that make and tell them apart.
+
 #include <cstdint>
 
 namespace quillix {

@@ -1,5 +1,8 @@
 #pragma once
 
+// The display's text: any value, X, or the number being keyed, formatted in the current mode
+// and digits. Painting that text is the shell's.
+
 #include <string>
 
 #include "base/number_format.h"

@@ -1,11 +1,12 @@
 #pragma once
 
+// The text model of the display: what the shell paints, plus the buffers of
+// the number being keyed.
+
 #include <string>
 
 namespace quillix {
 
-// The text model of the display: what the shell paints, plus the buffers of
-// the number being keyed.
 struct DisplayState {
   std::string Text;          // mantissa with sign, message, descriptor or program line
   std::string ExponentText;  // empty when no exponent is shown

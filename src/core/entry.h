@@ -1,5 +1,8 @@
 #pragma once
 
+// Keying a number (digits, point, EEX, CHS, back arrow, CL x) and the ending every operation
+// goes through: the entry turned into X, the stack lift set, X shown.
+
 namespace quillix {
 
 struct MachineState;

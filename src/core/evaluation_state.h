@@ -1,5 +1,8 @@
 #pragma once
 
+// The variables SOLVE and the integrator keep between the steps of their evaluations of the
+// user's function. Only the state: the searches themselves are the program layer's.
+
 namespace quillix {
 
 // The root search's variables between its steps. In the bracketing phase

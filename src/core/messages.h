@@ -1,5 +1,8 @@
 #pragma once
 
+// The message texts (errors, RUNNING, NULL, reset) and how a message replaces the display until
+// the next key release.
+
 #include <string_view>
 
 namespace quillix {

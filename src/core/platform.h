@@ -1,5 +1,8 @@
 #pragma once
 
+// The engine's interface to the world outside it: clock, timers, clipboard, worker runs and the
+// requests it leaves for the shell. Each shell implements it.
+
 #include <cstdint>
 #include <functional>
 #include <optional>

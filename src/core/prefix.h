@@ -1,5 +1,8 @@
 #pragma once
 
+// The 45 prefix states a keystroke sequence passes through (f, g, STO, GTO, ...), the
+// annunciators each one lights, and the moves between them.
+
 #include <string_view>
 
 namespace quillix {

@@ -1,5 +1,8 @@
 #pragma once
 
+// Program memory: its steps, inserting and deleting them, the pointer's moves, the label
+// searches of GTO and GSB, and the steps' part of the state file.
+
 #include <cstdint>
 #include <utility>
 #include <vector>

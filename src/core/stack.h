@@ -1,5 +1,8 @@
 #pragma once
 
+// The stack of X, Y, Z and T with LAST X: drops and rolls, and the keys ENTER, LST x, the two
+// rolls and x><y.
+
 namespace quillix {
 
 struct MachineState;

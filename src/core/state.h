@@ -1,5 +1,8 @@
 #pragma once
 
+// The whole machine: the mode block, stack, registers, matrices and program memory the state
+// file keeps, the working variables it does not, and the locks a worker shares.
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>

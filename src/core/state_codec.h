@@ -1,5 +1,8 @@
 #pragma once
 
+// The state file's layout and encoding: the machine to bytes, and bytes to an image that is
+// checked (core/state_validation.h) before it enters the machine.
+
 #include <cstddef>
 #include <cstdint>
 #include <span>

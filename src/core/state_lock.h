@@ -1,5 +1,8 @@
 #pragma once
 
+// Sharing the machine between the window's thread and a worker: the state lock taken in turns,
+// and waiting for a worker's end.
+
 #include <chrono>
 #include <mutex>
 

@@ -1,15 +1,16 @@
 #pragma once
 
+// The checks of a loaded state before use: every word that selects a table entry or bounds an
+// array, so a damaged or crafted file cannot lead the calculator outside its tables.
+
 #include <string>
 
 #include "core/state_codec.h"
 
 namespace quillix {
 
-// Every word of a loaded state that selects a table entry or bounds an array
-// is checked before the state is used, so a damaged or crafted file cannot
-// lead the calculator outside its tables. Each returns a description of the
-// first unusable field, or an empty string when all are sound.
+// Each returns a description of the first unusable field, or an empty string
+// when all are sound.
 
 // The mode block, stack, registers and matrices.
 std::string FixedPartFault(const StateImage& image);

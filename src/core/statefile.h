@@ -1,5 +1,8 @@
 #pragma once
 
+// Loading and saving the state file, and the start and exit sequences around them. The bytes
+// are core/state_codec.h's; writing them safely is base/durable_file.h's.
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>

@@ -1,5 +1,7 @@
 #pragma once
 
+// A program step as one 32-bit code and back, and the codes of the labels.
+
 #include <cstdint>
 #include <string>
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// STO, RCL and x>< on the registers, their arithmetic forms included, and the frame of the
+// + - x / keys around the number routines.
+
 #include "base/status.h"
 #include "base/value.h"
 #include "math/math_types.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// Copying X to the clipboard and pasting a number from it (STO g <- and RCL g <-), with the
+// reader of a number in text.
+
 #include <string_view>
 
 namespace quillix {

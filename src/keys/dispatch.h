@@ -1,5 +1,8 @@
 #pragma once
 
+// The key dispatcher: a press and a release on a face cell, sent to that cell's handler by the
+// mode (run, program, a run in progress) and any message showing.
+
 namespace quillix {
 
 struct MachineState;

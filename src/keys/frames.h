@@ -1,5 +1,8 @@
 #pragma once
 
+// The frames the function keys run their math routines in: the entry ended, the routine called,
+// then the stack, LAST X and display updated, or the error shown with nothing changed.
+
 #include "math/math_types.h"
 
 namespace quillix {

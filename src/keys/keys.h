@@ -1,5 +1,8 @@
 #pragma once
 
+// The run-mode handlers of the face's key cells, each routing by the pending prefix, and the
+// hold, copy and leave actions they share.
+
 namespace quillix {
 
 struct MachineState;

@@ -1,5 +1,8 @@
 #pragma once
 
+// The machine as the shells start and drive it: the first start, the engine's timers, whether a
+// run is in progress, and the tap that stops it.
+
 #include "core/platform.h"
 
 namespace quillix {

@@ -1,5 +1,8 @@
 #pragma once
 
+// The whole-matrix keys: arithmetic with descriptors, the inverse, MATRIX 2 to 9 and the
+// storage-form changes Py,x and Cy,x.
+
 #include "base/value.h"
 #include "math/math_types.h"
 

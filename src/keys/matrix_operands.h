@@ -1,5 +1,8 @@
 #pragma once
 
+// The letters A-E as names of matrices after DIM, RESULT, MATRIX and the element stores and
+// recalls.
+
 namespace quillix {
 
 struct MachineState;

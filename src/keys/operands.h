@@ -1,5 +1,7 @@
 #pragma once
 
+// The operand keys that complete a pending prefix: the digits, the letters A-E, I and (i).
+
 namespace quillix {
 
 struct MachineState;

@@ -1,5 +1,8 @@
 #pragma once
 
+// The keys in program mode, each keystroke sequence recorded as a step or an edit of program
+// memory, and the way into program mode.
+
 namespace quillix {
 
 struct MachineState;

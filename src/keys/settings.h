@@ -1,5 +1,8 @@
 #pragma once
 
+// The face settings the special keystrokes change: layout, brightness, separators, stack window
+// and display colours, each kept in the mode block.
+
 namespace quillix {
 
 struct MachineState;

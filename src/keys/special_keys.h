@@ -1,5 +1,7 @@
 #pragma once
 
+// The special keystrokes: RCL g followed by a key, most acting only when X holds 15.
+
 namespace quillix {
 
 struct MachineState;

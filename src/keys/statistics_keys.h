@@ -1,12 +1,14 @@
 #pragma once
 
+// The key frames of the statistics functions (Σ+, Σ-, means, L.R. ...) around the routines
+// of math/statistics.h.
+
 namespace quillix {
 
 struct MachineState;
 
-// The key frames of the statistics functions around the
-// routines of math/statistics.h. Each ends any entry first; on an error the
-// message is shown and nothing changes.
+// Each ends any entry first; on an error the message is shown and nothing
+// changes.
 void AccumulateKey(MachineState& m);          // Σ+
 void RemoveKey(MachineState& m);              // Σ-
 void MeansKey(MachineState& m);               // x-bar

@@ -1,10 +1,12 @@
 #pragma once
 
+// Complex primitives on Values used as complex numbers (re, im; tag 0): arithmetic, modulus
+// and argument, square root, logarithms, asinh, and the ten-digit rounding of each part.
+
 #include "base/value.h"
 
 namespace quillix {
 
-// Complex primitives on Values used as complex numbers (re, im; tag 0).
 Value MakeComplex(double re, double im);
 Value ComplexAdd(Value z1, Value z2);
 Value ComplexMultiply(Value z1, Value z2);

@@ -1,13 +1,15 @@
 #pragma once
 
+// The complex-mode meanings of the function keys: roots, powers, exponentials and logarithms,
+// and the circular and hyperbolic functions with their inverses.
+
 #include "math/math_types.h"
 
 namespace quillix {
 
-// The complex-mode meanings of the function keys. Each takes X (and Y for
-// the power) as a complex number, works in radians whatever the angle mode,
-// and returns a rounded result or status 0. Descriptors are rejected by the
-// callers.
+// Each takes X (and Y for the power) as a complex number, works in radians
+// whatever the angle mode, and returns a rounded result or status 0.
+// Descriptors are rejected by the callers.
 MathResult ComplexSquareRoot(Value z);
 MathResult ComplexSquare(Value z);
 MathResult ComplexAbsolute(Value z);

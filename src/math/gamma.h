@@ -1,5 +1,8 @@
 #pragma once
 
+// The gamma function and what is built on it: ln Γ, x!, and the permutations and combinations
+// Py,x and Cy,x.
+
 #include "math/math_types.h"
 
 namespace quillix {

@@ -1,5 +1,8 @@
 #pragma once
 
+// What the math routines take and give: the settings of the machine they may read, and the
+// result with its status. The routines never see the machine itself.
+
 #include "base/number_format.h"
 #include "base/status.h"
 #include "base/value.h"

@@ -1,10 +1,12 @@
 #pragma once
 
+// The normal distribution key, Φ(x), and its inverse after g, with the coefficient sets of the
+// quantile the tests check.
+
 #include "math/math_types.h"
 
 namespace quillix {
 
-// The normal distribution key (cell 10,0) and its inverse after g.
 // Both act on X.re, keep X.im and round the result to ten digits.
 // Φ(x), the lower tail of the standard normal distribution; no error case.
 MathResult NormalCdf(const MathContext& ctx, Value x);

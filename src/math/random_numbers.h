@@ -1,5 +1,7 @@
 #pragma once
 
+// RAN#: drawing the next random number, and the seeding STO RAN# does.
+
 #include <cstdint>
 
 #include "base/status.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The real functions behind the function keys, of X or of Y and X, each turning to its complex
+// formula in complex mode (math/complex_functions.h).
+
 #include "math/math_types.h"
 
 namespace quillix {

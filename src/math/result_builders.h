@@ -1,14 +1,13 @@
 #pragma once
 
+// The common endings of the math routines: every value that leaves them has passed the
+// ten-digit rounding, and a clamp is reported through MathResult::overflow.
+
 #include "base/rounding.h"
 #include "math/complex.h"
 #include "math/math_types.h"
 
 namespace quillix {
-
-// The common endings of the math routines: every value that leaves them has
-// passed the ten-digit rounding, and the clamp is reported through
-// MathResult::overflow.
 
 inline MathResult Failure(StatusCode status) {
   MathResult result;

@@ -1,5 +1,8 @@
 #pragma once
 
+// The statistics of the summation registers: Σ+ and Σ-, and the means, deviations, regression
+// and estimate drawn from the sums. The key frames are keys/statistics_keys.h's.
+
 #include <array>
 
 #include "math/math_types.h"

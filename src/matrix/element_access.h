@@ -1,5 +1,8 @@
 #pragma once
 
+// One element of a matrix: its indices checked and counted from 1, STO and RCL arithmetic on
+// it, and the step of R0 and R1 to the next element.
+
 #include "base/status.h"
 #include "matrix/matrix_block.h"
 

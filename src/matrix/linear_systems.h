@@ -1,5 +1,8 @@
 #pragma once
 
+// The matrix keys that solve, through the LU factors: the inverse (1/x), A R = B by /, and the
+// determinant (MATRIX 9).
+
 #include "matrix/matrix_operation.h"
 
 namespace quillix {

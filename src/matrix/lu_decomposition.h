@@ -1,5 +1,8 @@
 #pragma once
 
+// LU factors of a square matrix of order up to 8 by Crout's method, and solving with them. They
+// work on a copy, the work array; no matrix of the machine is touched here.
+
 #include <array>
 #include <cstdint>
 #include <span>

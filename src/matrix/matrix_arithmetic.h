@@ -1,5 +1,8 @@
 #pragma once
 
+// Matrix arithmetic: CHS, + - x with descriptors, division by a number, transpose(Y) x X and the
+// residual. Dividing by a matrix is linear_systems.h's.
+
 #include "matrix/matrix_block.h"
 #include "matrix/matrix_operation.h"
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// One of the matrices A to E: up to 64 elements with their LU state. The 568-byte layout is
+// stored byte for byte in the state file.
+
 #include <cstdint>
 
 namespace quillix {
@@ -7,8 +10,6 @@ namespace quillix {
 inline constexpr int kMatrixCount = 5;
 inline constexpr int kMatrixCapacity = 64;
 
-// One of the matrices A to E. The 568-byte layout is stored byte for byte in
-// the state file.
 struct MatrixBlock {
   double elements[kMatrixCapacity] = {};  // row after row
   std::int32_t pivots[8] = {};            // row interchanges of the LU factors

@@ -1,5 +1,7 @@
 #pragma once
 
+// The matrix norms: MATRIX 7 (row norm) and MATRIX 8 (Frobenius norm).
+
 #include "matrix/matrix_operation.h"
 
 namespace quillix {

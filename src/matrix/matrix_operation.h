@@ -1,5 +1,8 @@
 #pragma once
 
+// What every whole-matrix operation shares: the read-only set of A-E it works on, and the outcome
+// it hands back for the caller to store. The operations never write the machine.
+
 #include <span>
 
 #include "base/status.h"

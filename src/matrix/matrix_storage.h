@@ -1,5 +1,8 @@
 #pragma once
 
+// A matrix's shape and storage: the checks of its shape, DIM, and filling or copying by STO
+// MATRIX.
+
 #include "base/status.h"
 #include "matrix/matrix_block.h"
 

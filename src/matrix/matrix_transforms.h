@@ -1,5 +1,8 @@
 #pragma once
 
+// The in-place transforms of MATRIX 2, 3 and 4 and of Py,x and Cy,x: transposing, and moving a
+// complex matrix between its real forms.
+
 #include "matrix/matrix_operation.h"
 
 namespace quillix {

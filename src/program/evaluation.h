@@ -1,5 +1,8 @@
 #pragma once
 
+// The driver SOLVE and integration share: the loop through their state machines, and the
+// evaluations of the user's function between its states.
+
 #include <atomic>
 #include <span>
 #include <type_traits>

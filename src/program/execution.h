@@ -1,5 +1,8 @@
 #pragma once
 
+// Running programs: a step replayed as its keys, the worker that runs them in slices, R/S and
+// PSE, SST and BST.
+
 #include <cstdint>
 #include <functional>
 

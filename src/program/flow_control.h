@@ -1,5 +1,8 @@
 #pragma once
 
+// The steps that steer a program: the tests, ISG and DSE, GTO, GSB and RTN with the return
+// stack.
+
 namespace quillix {
 
 struct MachineState;

@@ -1,12 +1,12 @@
 #pragma once
 
+// Integration: the midpoint rule on grids refined by thirds, extrapolated to step zero from the
+// last five levels, until three estimates agree to the digits the display shows.
+
 #include "program/evaluation.h"
 
 namespace quillix {
 
-// Integration: the midpoint rule on grids refined by thirds, extrapolated to
-// step zero from the last five levels, until three estimates agree to the
-// digits the display shows.
 const FunctionMachine& IntegrationMachine();
 
 // The value at 0 of the degree-four polynomial through (h[i], v[i]).

@@ -1,11 +1,12 @@
 #pragma once
 
+// SOLVE: a secant walk with extrapolation over flat stretches and parabola steps until a sign
+// change, then Brent's bracketing.
+
 #include "program/evaluation.h"
 
 namespace quillix {
 
-// SOLVE: a secant walk with extrapolation over flat stretches and parabola
-// steps until a sign change, then Brent's bracketing.
 const FunctionMachine& SolveMachine();
 
 // |(p − q) / 2| below the search's tolerance at p.

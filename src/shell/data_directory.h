@@ -1,5 +1,7 @@
 #pragma once
 
+// Where the calculator keeps its files: the user's data directory and the state file in it.
+
 #include <filesystem>
 #include <optional>
 #include <string>

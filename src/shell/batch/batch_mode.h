@@ -1,5 +1,8 @@
 #pragma once
 
+// Batch mode: a session driven by keystroke sequences instead of a window, and the program's
+// command line, which runs batch mode with --keys and opens the window without it.
+
 #include <atomic>
 #include <chrono>
 #include <iosfwd>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The platform of batch mode and the tests: time is virtual and only moves when asked; the
+// clipboard lives in memory.
+
 #include <atomic>
 #include <functional>
 #include <map>
@@ -11,8 +14,6 @@
 
 namespace quillix {
 
-// The platform of batch mode and the tests: time is virtual and only moves
-// when asked; the clipboard lives in memory.
 class HeadlessPlatform : public ShellPlatform {
  public:
   std::int64_t NowMilliseconds() override { return now_; }

@@ -1,5 +1,8 @@
 #pragma once
 
+// Batch keystroke sequences as text: each token (a key name, a hold, a wait, a pen tap) parsed
+// into an action. What the keys do is not decided here.
+
 #include <string>
 #include <string_view>
 #include <vector>

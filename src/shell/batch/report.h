@@ -1,5 +1,8 @@
 #pragma once
 
+// What batch mode prints: the display as a person reads it, the annunciators, and the whole
+// machine as JSON.
+
 #include <optional>
 #include <string>
 

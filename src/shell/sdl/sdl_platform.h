@@ -1,5 +1,8 @@
 #pragma once
 
+// The engine's platform on a desktop: real time, the desktop clipboard, and timers whose ticks
+// come back as events, so the engine only ever runs on the thread of the event loop.
+
 #include <SDL.h>
 
 #include <atomic>
@@ -16,9 +19,6 @@
 
 namespace quillix {
 
-// The engine's platform on a desktop: real time, the desktop clipboard, and
-// timers whose ticks come back as events, so the engine only ever runs on the
-// thread of the event loop.
 class SdlPlatform : public ShellPlatform {
  public:
   SdlPlatform();
