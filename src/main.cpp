@@ -3,5 +3,5 @@
 #include "shell/batch/batch_mode.h"
 
 int main(int argc, char** argv) {
-  return quillix::RunBatchMode(argc, argv, std::cout, std::cerr);
+  return quillix::RunFromCommandLine(argc, argv, std::cout, std::cerr);
 }

@@ -37,7 +37,7 @@ std::string Snapshot(const MachineState& m) {
   for (const std::uint8_t byte : EncodeState(m)) out << static_cast<int>(byte) << ',';
   const DisplayState& d = m.Display;
   out << "\ndisplay " << d.Text << '|' << d.ExponentText << '|' << d.EntryText << '|'
-      << d.MantissaNegative << d.ExponentNegative << d.Dirty;
+      << d.MantissaNegative << d.ExponentNegative;
   const WorkingState& w = m.Work;
   out << "\nwork " << w.StackLift << ' ' << w.ClearImagOnEntry << ' ' << w.StartNewNumber << ' '
       << w.DigitCount << ' ' << w.DecimalCount << ' ' << w.ExponentEntry << ' ' << w.DotFlag << ' '

@@ -31,7 +31,7 @@ Outcome RunCommandLine(std::vector<std::string> args) {
   std::ostringstream out;
   std::ostringstream err;
   Outcome o;
-  o.status = RunBatchMode(static_cast<int>(args.size()), argv.data(), out, err);
+  o.status = RunFromCommandLine(static_cast<int>(args.size()), argv.data(), out, err);
   o.out = out.str();
   o.err = err.str();
   return o;

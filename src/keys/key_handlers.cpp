@@ -1,9 +1,9 @@
 #include "keys/key_handlers.h"
 
-#include "keys/arithmetic_keys.h"
 #include "keys/key_previews.h"
 #include "keys/keys.h"
-#include "keys/program_keys.h"
+#include "keys/program_mode_keys.h"
+#include "keys/registers_and_arithmetic.h"
 #include "program/execution.h"
 
 namespace quillix {

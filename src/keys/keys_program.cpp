@@ -9,7 +9,7 @@
 #include "core/state.h"
 #include "keys/frames.h"
 #include "keys/keys.h"
-#include "keys/program_keys.h"
+#include "keys/program_mode_keys.h"
 #include "keys/special_keys.h"
 #include "keys/statistics_keys.h"
 #include "math/normal_distribution.h"

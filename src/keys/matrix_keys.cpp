@@ -5,7 +5,7 @@
 #include "core/program_memory.h"
 #include "core/stack.h"
 #include "core/state.h"
-#include "keys/arithmetic_keys.h"
+#include "keys/registers_and_arithmetic.h"
 #include "math/arithmetic.h"
 #include "matrix/linear_systems.h"
 #include "matrix/matrix_arithmetic.h"

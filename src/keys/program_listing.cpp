@@ -18,7 +18,7 @@
 #include "core/state.h"
 #include "core/step_code.h"
 #include "keys/key_names.h"
-#include "keys/program_keys.h"
+#include "keys/program_mode_keys.h"
 
 namespace quillix {
 namespace {

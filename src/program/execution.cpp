@@ -135,7 +135,6 @@ void KeyLiteral(MachineState& m, const LiteralEntry& e) {
   m.Mode.EntryState = kKeying;
   m.Display.MantissaNegative = false;
   m.Display.ExponentNegative = false;
-  m.Display.Dirty = true;
   if (e.startsWithDigit && m.Work.ClearImagOnEntry == 1) m.X.im = 0.0;
   m.Display.EntryText = e.text;
   m.Work.DigitCount = e.digitCount;

@@ -24,66 +24,65 @@ namespace {
 // that no stray letter ends the calculator. Ctrl+Q is the desktop's Quit,
 // a command of the window, not the face's ON.
 constexpr KeyboardBinding kKeyboard[] = {
-    {"0", DigitCell(0), "0"},
-    {"1", DigitCell(1), "1"},
-    {"2", DigitCell(2), "2"},
-    {"3", DigitCell(3), "3"},
-    {"4", DigitCell(4), "4"},
-    {"5", DigitCell(5), "5"},
-    {"6", DigitCell(6), "6"},
-    {"7", DigitCell(7), "7"},
-    {"8", DigitCell(8), "8"},
-    {"9", DigitCell(9), "9"},
-    {".", kPointCell, "."},
-    {",", kPointCell, "."},
-    {"+", kAddCell, "+"},
-    {"-", kSubtractCell, "−"},
-    {"*", kMultiplyCell, "×"},
-    {"/", kDivideCell, "÷"},
-    {"Enter", kEnterCell, "ENTER"},
-    {"Backspace", kBackArrowCell, "←"},
-    {"f", kFCell, "f"},
-    {"g", kGCell, "g"},
-    {"q", {9, 0}, "√x"},
-    {"x", {8, 0}, "eˣ"},
-    {"w", {7, 0}, "10ˣ"},
-    {"y", {6, 0}, "yˣ"},
-    {"i", {5, 0}, "1/x"},
-    {"c", {4, 0}, "CHS"},
-    {"z", {9, 1}, "SST"},
-    {"j", {8, 1}, "GTO"},
-    {"s", {7, 1}, "SIN"},
-    {"o", {6, 1}, "COS"},
-    {"t", {5, 1}, "TAN"},
-    {"e", {4, 1}, "EEX"},
-    {"r", {9, 2}, "R/S"},
-    {"Space", {9, 2}, "R/S"},
-    {"b", {8, 2}, "GSB"},
-    {"d", {7, 2}, "R↓"},
-    {"v", {6, 2}, "x≷y"},
-    {"Ctrl+O", kOnCell, "ON"},
-    {"m", {6, 3}, "STO"},
-    {"l", kRclCell, "RCL"},
-    {"a", {1, 3}, "Σ+"},
-    {"n", {10, 0}, "Φ(x)"},
-    {"k", {10, 1}, "MEM"},
+    {"0", DigitCell(0)},            // 0
+    {"1", DigitCell(1)},            // 1
+    {"2", DigitCell(2)},            // 2
+    {"3", DigitCell(3)},            // 3
+    {"4", DigitCell(4)},            // 4
+    {"5", DigitCell(5)},            // 5
+    {"6", DigitCell(6)},            // 6
+    {"7", DigitCell(7)},            // 7
+    {"8", DigitCell(8)},            // 8
+    {"9", DigitCell(9)},            // 9
+    {".", kPointCell},              // .
+    {",", kPointCell},              // .
+    {"+", kAddCell},                // +
+    {"-", kSubtractCell},           // −
+    {"*", kMultiplyCell},           // ×
+    {"/", kDivideCell},             // ÷
+    {"Enter", kEnterCell},          // ENTER
+    {"Backspace", kBackArrowCell},  // ←
+    {"f", kFCell},                  // f
+    {"g", kGCell},                  // g
+    {"q", {9, 0}},                  // √x
+    {"x", {8, 0}},                  // eˣ
+    {"w", {7, 0}},                  // 10ˣ
+    {"y", {6, 0}},                  // yˣ
+    {"i", {5, 0}},                  // 1/x
+    {"c", {4, 0}},                  // CHS
+    {"z", {9, 1}},                  // SST
+    {"j", {8, 1}},                  // GTO
+    {"s", {7, 1}},                  // SIN
+    {"o", {6, 1}},                  // COS
+    {"t", {5, 1}},                  // TAN
+    {"e", {4, 1}},                  // EEX
+    {"r", {9, 2}},                  // R/S
+    {"Space", {9, 2}},              // R/S
+    {"b", {8, 2}},                  // GSB
+    {"d", {7, 2}},                  // R↓
+    {"v", {6, 2}},                  // x≷y
+    {"Ctrl+O", kOnCell},            // ON
+    {"m", {6, 3}},                  // STO
+    {"l", kRclCell},                // RCL
+    {"a", {1, 3}},                  // Σ+
+    {"n", {10, 0}},                 // Φ(x)
+    {"k", {10, 1}},                 // MEM
 };
 
+// Ctrl+C and Ctrl+V are STO g ← and RCL g ← on X; with Shift they carry the
+// program as a listing.
 constexpr CommandBinding kCommands[] = {
-    {"Ctrl+C", WindowCommand::Copy, "copy X to the desktop clipboard (as STO g ←)"},
-    {"Ctrl+V", WindowCommand::Paste, "paste a number into X (as RCL g ←)"},
-    {"Ctrl+Shift+C", WindowCommand::CopyProgram,
-     "copy the program to the desktop clipboard as a listing, in any mode"},
-    {"Ctrl+Shift+V", WindowCommand::PasteProgram,
-     "in program mode, insert the listing on the clipboard after the current line"},
-    {"Ctrl++", WindowCommand::ZoomIn, "zoom in"},
-    {"Ctrl+=", WindowCommand::ZoomIn, "zoom in"},
-    {"Ctrl+-", WindowCommand::ZoomOut, "zoom out"},
-    {"Ctrl+0", WindowCommand::ZoomReset, "the zoom the window started with"},
-    {"Ctrl+R", WindowCommand::Turn, "turn the device: the window's width and height swap"},
-    {"F1", WindowCommand::Help, "open this guide"},
-    {"Ctrl+Q", WindowCommand::Quit,
-     "end the calculator, as the window's close button does, whatever the display shows"},
+    {"Ctrl+C", WindowCommand::Copy},
+    {"Ctrl+V", WindowCommand::Paste},
+    {"Ctrl+Shift+C", WindowCommand::CopyProgram},
+    {"Ctrl+Shift+V", WindowCommand::PasteProgram},
+    {"Ctrl++", WindowCommand::ZoomIn},
+    {"Ctrl+=", WindowCommand::ZoomIn},
+    {"Ctrl+-", WindowCommand::ZoomOut},
+    {"Ctrl+0", WindowCommand::ZoomReset},
+    {"Ctrl+R", WindowCommand::Turn},
+    {"F1", WindowCommand::Help},
+    {"Ctrl+Q", WindowCommand::Quit},
 };
 
 // The chord a key makes, written as the tables write it.

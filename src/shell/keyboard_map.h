@@ -26,7 +26,6 @@ struct PcKey {
 struct KeyboardBinding {
   std::string_view chord;  // as the guide writes it: "q", "Ctrl+O", "Enter"
   KeyCellId cell;
-  std::string_view face;  // the key's name on the face, for the guide
 };
 
 // Every face key appears at least once; some have a second chord.
@@ -48,7 +47,6 @@ enum class WindowCommand {
 struct CommandBinding {
   std::string_view chord;
   WindowCommand command;
-  std::string_view meaning;
 };
 std::span<const CommandBinding> CommandBindings();
 

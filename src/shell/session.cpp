@@ -12,8 +12,8 @@
 #include "core/state_lock.h"
 #include "keys/dispatch.h"
 #include "keys/machine.h"
-#include "shell/face/hit_test.h"
 #include "shell/face/information_screens.h"
+#include "shell/face/key_at_point.h"
 #include "shell/face/zoom.h"
 
 namespace quillix {

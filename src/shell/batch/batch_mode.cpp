@@ -27,8 +27,8 @@
 #include "shell/batch/report.h"
 #include "shell/batch/state_file_claim.h"
 #include "shell/data_directory.h"
-#include "shell/face/hit_test.h"
 #include "shell/face/information_screens.h"
+#include "shell/face/key_at_point.h"
 #include "shell/face/layout.h"
 #include "shell/picture_module.h"
 #include "shell/state_file_lock.h"
@@ -266,7 +266,7 @@ int OpenWindow(CommandLine& o, std::ostream& err) {
 
 }  // namespace
 
-int RunBatchMode(int argc, char** argv, std::ostream& out, std::ostream& err) {
+int RunFromCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) {
   CommandLine o;
   if (!ParseCommandLine(argc, argv, o, err)) return kExitUsage;
   if (o.help) {

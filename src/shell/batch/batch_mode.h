@@ -95,8 +95,9 @@ class BatchSession {
   Session session_;  // after the platform it runs on
 };
 
-// The whole command line: batch mode with --keys, the window without it.
+// The program's front door: --help and --version, the program listing
+// options, batch mode with --keys, and the window without any of them.
 // Returns the process exit status.
-int RunBatchMode(int argc, char** argv, std::ostream& out, std::ostream& err);
+int RunFromCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err);
 
 }  // namespace quillix

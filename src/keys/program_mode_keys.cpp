@@ -1,4 +1,4 @@
-#include "keys/program_keys.h"
+#include "keys/program_mode_keys.h"
 
 #include <cstdint>
 #include <initializer_list>

@@ -1,10 +1,11 @@
+#include "shell/face/key_at_point.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
 #include "core/keytable.h"
-#include "shell/face/hit_test.h"
 #include "shell/face/layout.h"
 #include "shell/face/screen.h"
 

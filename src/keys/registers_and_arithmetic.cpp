@@ -1,4 +1,4 @@
-#include "keys/arithmetic_keys.h"
+#include "keys/registers_and_arithmetic.h"
 
 #include "core/display.h"
 #include "core/entry.h"

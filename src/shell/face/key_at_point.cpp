@@ -1,4 +1,4 @@
-#include "shell/face/hit_test.h"
+#include "shell/face/key_at_point.h"
 
 #include <iterator>
 
