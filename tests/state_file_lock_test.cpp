@@ -116,7 +116,9 @@ TEST(StateFileLock, ALinkOrAFifoInPlaceOfTheLockFileIsNotUsed) {
   testing::WriteBytes(dir / "elsewhere", {7});
   fs::create_symlink(dir / "elsewhere", dir / "s.lock");
   ASSERT_EQ(::mkfifo((dir / "t.lock").c_str(), 0600), 0);
-  for (const char* name : {"s", "t"}) {
+  testing::WriteBytes(dir / "kept", {7});
+  fs::create_hard_link(dir / "kept", dir / "u.lock");
+  for (const char* name : {"s", "t", "u"}) {
     SCOPED_TRACE(name);
     Outcome outcome = Outcome::Taken;
     std::string detail;
@@ -125,6 +127,7 @@ TEST(StateFileLock, ALinkOrAFifoInPlaceOfTheLockFileIsNotUsed) {
     EXPECT_FALSE(detail.empty());
   }
   EXPECT_EQ(testing::ReadBytes(dir / "elsewhere"), std::vector<std::uint8_t>{7});
+  EXPECT_EQ(testing::ReadBytes(dir / "kept"), std::vector<std::uint8_t>{7});
 }
 
 // ---- Writers of one state file, as processes.

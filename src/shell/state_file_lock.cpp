@@ -38,6 +38,13 @@ int OpenLockFile(const fs::path& lockFile, std::string& detail) {
     ::close(fd);
     return -1;
   }
+  // The holder's name is written into it: a file with another name too (a
+  // hard link) may be someone's data, and is left alone.
+  if (info.st_nlink != 1) {
+    detail = lockFile.string() + " has other names (hard links)";
+    ::close(fd);
+    return -1;
+  }
   // Held for the whole run: never where a closed standard output or error
   // would send the calculator's answer.
   if (fd <= STDERR_FILENO) {
