@@ -165,12 +165,14 @@ void NoteClosingSignals() {
   }
 }
 
-// Shows a message the user dismisses; a signal meanwhile ends the process
+// Shows a message the user dismisses, centred on the screen (given the
+// window as its parent, SDL adds the screen's centring to the window's place
+// and the box runs off a small screen); a signal meanwhile ends the process
 // with `status`.
-void ShowMessageBox(const char* title, const std::string& message, SDL_Window* parent, int status) {
+void ShowMessageBox(const char* title, const std::string& message, int status) {
   statusIfSignalledInDialog.store(status);
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, WrapLines(message, kDialogColumns).c_str(),
-                           parent);
+                           nullptr);
   statusIfSignalledInDialog.store(0);
 }
 
@@ -327,7 +329,7 @@ constexpr std::chrono::milliseconds kWindowLockPatience{3000};
 
 int Refuse(const char* title, const std::string& message, int status) {
   std::cerr << "quillix: " << message << "\n";
-  ShowMessageBox(title, message, nullptr, status);
+  ShowMessageBox(title, message, status);
   return status;
 }
 
@@ -383,7 +385,7 @@ int SaveAtEnd(Session& session, SDL_Window* window,
   const std::string message = "The calculator could not be saved to " +
                               session.StateFile()->string() + " (" + error +
                               "). The next start will not find this session.";
-  ShowMessageBox(kNotSavedTitle, message, window, kStateNotWritten);
+  ShowMessageBox(kNotSavedTitle, message, kStateNotWritten);
   return kStateNotWritten;
 }
 
