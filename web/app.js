@@ -1,12 +1,19 @@
-// The page around the calculator: it sizes the canvas to the page at the
-// screen's density, turns pointer events into the pen (one pointer at a
-// time) and key events into the PC keyboard's names, serves the clipboard,
-// keeps the state file's bytes in the browser's storage, and opens the guide.
-// The calculator itself runs in a Web Worker, or here when none can start.
+// The page around the calculator: it hands the calculator the page's size
+// (inside the safe area of a phone's notch and home bar) at the screen's
+// density, every pointer and key event as it comes, the clipboard's text,
+// and keeps the state file's bytes in the browser's storage as the
+// calculator saves them. What an event means (which key, which finger,
+// which chord) the calculator decides. One tab at a time owns the state;
+// another says so and offers to take over. The calculator itself runs in a
+// Web Worker, or here when none can start.
 (function () {
   "use strict";
   const STATE_KEY = "quillix-state";
-  const canvas = document.getElementById("face");
+  const OWNER_LOCK = "quillix-state-owner";
+  const TAKE_OVER_KEY = "quillix-take-over";
+  const stage = document.getElementById("stage");
+  let canvas = document.getElementById("face");
+  const message = document.getElementById("message");
   const params = new URLSearchParams(location.search);
   // ?layout=N shows layout N whatever the page's shape (for pictures and tests).
   const forcedLayout = params.has("layout") ? Number(params.get("layout")) : -1;
@@ -22,7 +29,26 @@
     sent: 0, // events handed to the calculator, and of those handled
     done: 0,
     lastCopy: null,
+    owner: false,
   });
+
+  function showMessage(text, action) {
+    message.textContent = text;
+    if (action) {
+      const button = document.createElement("button");
+      button.textContent = action.label;
+      button.addEventListener("click", action.run);
+      message.appendChild(document.createElement("br"));
+      message.appendChild(button);
+    }
+    message.hidden = false;
+    canvas.hidden = true;
+  }
+
+  function failed(text) {
+    console.error("quillix:", text);
+    showMessage("Quillix could not start in this browser (" + text.split("\n")[0] + "). Reloading the page may help.");
+  }
 
   function loadState() {
     try {
@@ -35,6 +61,7 @@
   }
 
   function saveState(bytes) {
+    if (!status.owner) return;
     let text = "";
     for (let i = 0; i < bytes.length; i += 0x8000) {
       text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
@@ -47,31 +74,75 @@
     }
   }
 
-  function pageSize() {
+  // The area the face may use, in CSS pixels: the stage inside the safe
+  // area's padding.
+  function stageBox() {
+    const style = getComputedStyle(stage);
+    const r = stage.getBoundingClientRect();
+    const left = r.left + parseFloat(style.paddingLeft);
+    const top = r.top + parseFloat(style.paddingTop);
     return {
-      width: window.innerWidth || document.documentElement.clientWidth,
-      height: window.innerHeight || document.documentElement.clientHeight,
-      density: window.devicePixelRatio || 1,
+      left: left,
+      top: top,
+      width: r.right - parseFloat(style.paddingRight) - left,
+      height: r.bottom - parseFloat(style.paddingBottom) - top,
+    };
+  }
+
+  // Where the keys' places are counted from, for the tests.
+  status.origin = () => {
+    const box = stageBox();
+    return { x: box.left, y: box.top };
+  };
+
+  function pageSize() {
+    const box = stageBox();
+    const density = window.devicePixelRatio || 1;
+    return {
+      width: Math.max(1, Math.round(box.width * density)),
+      height: Math.max(1, Math.round(box.height * density)),
+      density: density,
       layout: forcedLayout,
     };
   }
+
+  // Where the calculator put the face, in its pixels (the page's times the
+  // density), and the canvas's size in the same pixels.
+  const face = { x: 0, y: 0 };
+  function placeCanvas(m) {
+    const density = window.devicePixelRatio || 1;
+    if (m.width !== undefined) {
+      canvas.style.width = m.width / density + "px";
+      canvas.style.height = m.height / density + "px";
+    }
+    if (m.x !== undefined) {
+      face.x = m.x;
+      face.y = m.y;
+      canvas.style.left = m.x / density + "px";
+      canvas.style.top = m.y / density + "px";
+    }
+  }
+
+  const waitingFor = new Map(); // seq -> resolve, for events the page waits on
+  let chords = { key: new Set(), paste: new Set() };
 
   function onMessage(m) {
     switch (m.type) {
       case "ready":
         status.ready = true;
+        chords = { key: new Set(m.keyChords), paste: new Set(m.pasteChords) };
         // The face was painted before the module said so: the next frame
         // shows it.
         requestAnimationFrame(() => {
           if (status.firstFrame === null) status.firstFrame = performance.now();
         });
         break;
-      case "size": {
-        const density = window.devicePixelRatio || 1;
-        canvas.style.width = m.width / density + "px";
-        canvas.style.height = m.height / density + "px";
+      case "size":
+        placeCanvas({ width: m.width, height: m.height });
         break;
-      }
+      case "place":
+        placeCanvas({ x: m.x, y: m.y });
+        break;
       case "display":
         status.display = m.text;
         status.busy = m.busy;
@@ -79,6 +150,10 @@
         break;
       case "done":
         status.done = m.seq;
+        if (waitingFor.has(m.seq)) {
+          waitingFor.get(m.seq)();
+          waitingFor.delete(m.seq);
+        }
         break;
       case "run":
         status.runMilliseconds = m.milliseconds;
@@ -100,13 +175,14 @@
         window.open("quillix.html", "_blank", "noopener");
         break;
       case "failed":
-        console.error("quillix:", m.text);
+        failed(m.text);
         break;
     }
   }
 
   // The calculator in a worker, drawing into the canvas handed over; or,
-  // where no worker starts (a page from disk), on this page.
+  // where no worker starts (a page from disk), on this page. Returns the
+  // way to hand it messages and the way to end it.
   function startCalculator() {
     const start = Object.assign({ type: "start", state: loadState() }, pageSize());
     if (location.protocol !== "file:" && window.Worker && canvas.transferControlToOffscreen) {
@@ -114,18 +190,27 @@
         const worker = new Worker("worker.js");
         const offscreen = canvas.transferControlToOffscreen();
         worker.onmessage = (e) => onMessage(e.data);
+        worker.onerror = (e) => failed(e.message || "the calculator's worker did not start");
         start.canvas = offscreen;
         worker.postMessage(start, [offscreen]);
         status.worker = true;
-        return (m) => worker.postMessage(m);
+        return { deliver: (m) => worker.postMessage(m), end: () => worker.terminate() };
       } catch (e) {
         console.warn("quillix: no worker, the calculator runs on the page:", e);
       }
     }
-    const receive = window.quillixCalculator((m) => onMessage(m));
+    let ended = false;
+    const receive = window.quillixCalculator((m) => {
+      if (!ended) onMessage(m);
+    });
     start.canvas = canvas;
     receive(start);
-    return receive;
+    return {
+      deliver: (m) => {
+        if (!ended) receive(m);
+      },
+      end: () => (ended = true),
+    };
   }
 
   function loadScripts(names) {
@@ -137,7 +222,7 @@
               const s = document.createElement("script");
               s.src = name;
               s.onload = resolve;
-              s.onerror = reject;
+              s.onerror = () => reject(new Error("cannot load " + name));
               document.head.appendChild(s);
             })
         ),
@@ -145,25 +230,29 @@
     );
   }
 
-  // The pen: the first pointer down until it goes up; others are ignored.
+  // Every pointer goes to the calculator with its own id: the calculator
+  // decides what a second finger does.
   function listenToPointers(send) {
-    let pen = null;
-    canvas.addEventListener("pointerdown", (e) => {
-      if (pen !== null || (e.pointerType === "mouse" && e.button !== 0)) return;
-      pen = e.pointerId;
-      canvas.setPointerCapture(e.pointerId);
-      const r = canvas.getBoundingClientRect();
-      send({ type: "pointerdown", x: e.clientX - r.left, y: e.clientY - r.top });
+    const down = new Set();
+    const at = (e) => {
+      const box = stageBox();
+      const density = window.devicePixelRatio || 1;
+      return { x: Math.floor((e.clientX - box.left) * density), y: Math.floor((e.clientY - box.top) * density) };
+    };
+    stage.addEventListener("pointerdown", (e) => {
+      if (e.pointerType === "mouse" && e.button !== 0) return;
+      down.add(e.pointerId);
+      stage.setPointerCapture(e.pointerId);
+      send(Object.assign({ type: "pointerdown", pointer: e.pointerId }, at(e)));
       e.preventDefault();
     });
     const up = (e) => {
-      if (e.pointerId !== pen) return;
-      pen = null;
-      send({ type: "pointerup" });
+      if (!down.delete(e.pointerId)) return;
+      send({ type: "pointerup", pointer: e.pointerId });
     };
-    canvas.addEventListener("pointerup", up);
-    canvas.addEventListener("pointercancel", up);
-    canvas.addEventListener("contextmenu", (e) => e.preventDefault());
+    stage.addEventListener("pointerup", up);
+    stage.addEventListener("pointercancel", up);
+    stage.addEventListener("contextmenu", (e) => e.preventDefault());
   }
 
   // The keyboard map's names: the character the key gives (letters in lower
@@ -176,47 +265,94 @@
     return null;
   }
 
+  // The chords a key event may be, as the keyboard map writes them.
+  function chordsOf(name, e) {
+    if (!e.ctrlKey) return [name];
+    const upper = name.toUpperCase();
+    return e.shiftKey ? ["Ctrl+Shift+" + upper, "Ctrl+" + upper] : ["Ctrl+" + upper];
+  }
+
   function listenToKeys(send) {
-    let held = null;
+    const keyIds = new Map(); // e.code -> the number the calculator tells keys apart by
+    const keyId = (code) => {
+      if (!keyIds.has(code)) keyIds.set(code, keyIds.size + 1);
+      return keyIds.get(code);
+    };
+    let pasteShift = false;
     window.addEventListener("keydown", (e) => {
-      if (e.altKey || e.metaKey || e.repeat) return;
+      if (e.altKey || e.metaKey) return;
       const name = keyName(e);
       if (!name) return;
-      // Ctrl+V comes as the paste event, with the text; the browser's own
-      // zoom keys stay the browser's.
-      if (e.ctrlKey && (name === "v" || name === "=" || name === "+" || name === "-" || name === "0")) {
+      const candidates = chordsOf(name, e);
+      if (candidates.some((c) => chords.paste.has(c))) {
+        // The browser's paste event follows with the text.
+        pasteShift = e.shiftKey;
         return;
       }
+      if (!candidates.some((c) => chords.key.has(c))) return;
       e.preventDefault();
-      if (held !== null) return;
-      held = e.code;
-      send({ type: "keydown", name: name, ctrl: e.ctrlKey, shift: e.shiftKey });
+      if (e.repeat) return;
+      send({ type: "keydown", name: name, ctrl: e.ctrlKey, shift: e.shiftKey, key: keyId(e.code) });
     });
     window.addEventListener("keyup", (e) => {
-      if (e.code !== held) return;
-      held = null;
-      send({ type: "keyup" });
+      if (keyIds.has(e.code)) send({ type: "keyup", key: keyId(e.code) });
     });
-    window.addEventListener("blur", () => {
-      if (held === null) return;
-      held = null;
-      send({ type: "keyup" });
-    });
+    window.addEventListener("blur", () => send({ type: "keyboardlost" }));
     document.addEventListener("paste", (e) => {
       const text = e.clipboardData ? e.clipboardData.getData("text/plain") : "";
-      send({ type: "paste", text: text });
+      send({ type: "clipboard", text: text });
+      // The paste as the chord that asks for it, whatever started it.
+      send({ type: "keydown", name: "v", ctrl: true, shift: pasteShift, key: -1 });
+      send({ type: "keyup", key: -1 });
+      pasteShift = false;
       e.preventDefault();
     });
   }
 
-  function main() {
-    const deliver = startCalculator();
+  // The face's paste key reads what the page last saw on the clipboard:
+  // where the browser lets the page read it, it is read whenever the page
+  // comes back into view.
+  function listenToClipboard(send) {
+    const look = () => {
+      if (!navigator.clipboard || !navigator.clipboard.readText || !navigator.permissions) return;
+      navigator.permissions
+        .query({ name: "clipboard-read" })
+        .then((p) => (p.state === "granted" ? navigator.clipboard.readText() : null))
+        .then((text) => {
+          if (typeof text === "string") send({ type: "clipboard", text: text });
+        })
+        .catch(() => {});
+    };
+    window.addEventListener("focus", look);
+    document.addEventListener("visibilitychange", () => {
+      if (document.visibilityState === "visible") look();
+    });
+    look();
+  }
+
+  function run() {
+    status.owner = true;
+    message.hidden = true;
+    canvas.hidden = false;
+    const calculator = startCalculator();
     const send = (m) => {
       m.seq = ++status.sent;
-      deliver(m);
+      calculator.deliver(m);
+      return m.seq;
     };
     listenToPointers(send);
     listenToKeys(send);
+    listenToClipboard(send);
+    // A phone ends a tab in the background without an unload event: what
+    // is unsaved goes to storage as the page leaves the screen.
+    const saveNow = () => {
+      const seq = send({ type: "save" });
+      return new Promise((resolve) => waitingFor.set(seq, resolve));
+    };
+    document.addEventListener("visibilitychange", () => {
+      if (document.visibilityState === "hidden") saveNow();
+    });
+    window.addEventListener("pagehide", saveNow);
     // The page's size as it changes (turned phone, resized window, zoom),
     // and once more should the first look have come before the page's layout.
     let sized = "";
@@ -228,7 +364,68 @@
       send(Object.assign({ type: "resize" }, size));
     };
     window.addEventListener("resize", resize);
-    if (window.ResizeObserver) new ResizeObserver(resize).observe(document.documentElement);
+    if (window.ResizeObserver) new ResizeObserver(resize).observe(stage);
+    return {
+      // Another tab takes over: what is unsaved is saved first, then this
+      // calculator ends.
+      giveUp: () =>
+        saveNow().then(() => {
+          status.owner = false;
+          calculator.end();
+        }),
+    };
+  }
+
+  // One tab owns the state at a time (Web Locks); a second tab asks the
+  // owner to save and end (a BroadcastChannel), then starts from what it
+  // saved.
+  function ownTheState() {
+    if (!navigator.locks || !window.BroadcastChannel) {
+      run();
+      return;
+    }
+    const channel = new BroadcastChannel(OWNER_LOCK);
+    let running = null;
+    let release = null;
+    channel.onmessage = (e) => {
+      if (e.data !== "take-over" || !running) return;
+      running.giveUp().then(() => {
+        running = null;
+        showMessage("Quillix is now open in another tab.", {
+          label: "Use it here",
+          run: () => {
+            sessionStorage.setItem(TAKE_OVER_KEY, "1");
+            location.reload();
+          },
+        });
+        release();
+      });
+    };
+    const hold = () => {
+      running = run();
+      return new Promise((resolve) => (release = resolve));
+    };
+    const takeOver = () => {
+      showMessage("Taking over from the other tab…");
+      channel.postMessage("take-over");
+      navigator.locks.request(OWNER_LOCK, hold);
+    };
+    if (sessionStorage.getItem(TAKE_OVER_KEY)) {
+      sessionStorage.removeItem(TAKE_OVER_KEY);
+      takeOver();
+      return;
+    }
+    navigator.locks.request(OWNER_LOCK, { ifAvailable: true }, (lock) => {
+      if (lock) return hold();
+      showMessage("Quillix is open in another tab. Its work is kept there.", {
+        label: "Use it here",
+        run: takeOver,
+      });
+      return null;
+    });
+  }
+
+  function main() {
     if (location.protocol.startsWith("http")) {
       // A page from disk may not read its manifest; a served one is installable.
       const manifest = document.createElement("link");
@@ -239,11 +436,15 @@
     if ("serviceWorker" in navigator && location.protocol.startsWith("http")) {
       navigator.serviceWorker.register("service-worker.js").catch(() => {});
     }
+    ownTheState();
   }
 
+  window.addEventListener("error", (e) => {
+    if (!status.ready) failed(e.message || "a script failed");
+  });
   const needsScripts = location.protocol === "file:" || !window.Worker || !canvas.transferControlToOffscreen;
   if (needsScripts) {
-    loadScripts(["fonts.js", "drawing.js", "quillix.js", "calculator.js"]).then(main);
+    loadScripts(["fonts.js", "drawing.js", "quillix.js", "calculator.js"]).then(main, (e) => failed(String(e.message || e)));
   } else {
     main();
   }

@@ -1,8 +1,9 @@
 // The calculator's side of the page: it runs in a Web Worker (worker.js),
 // or on the page itself where a worker cannot start (a page opened from
-// disk). It talks with the page (app.js) through messages only, feeds the
-// module the pen, the keys and the clock, runs programs in slices and hands
-// the state file's bytes back whenever they change.
+// disk). It talks with the page (app.js) through messages only, hands the
+// module each event as it came (the module decides what it means), runs
+// programs in slices and hands the state file's bytes back when the
+// calculator saves them.
 (function () {
   "use strict";
   // A slice of a run: short enough for a page that also draws to stay
@@ -32,6 +33,12 @@
       showHelp() {
         post({ type: "help" });
       },
+      storeState(bytes) {
+        post({ type: "state", bytes: bytes });
+      },
+      placeFace(x, y, width, height) {
+        post({ type: "place", x, y, width, height });
+      },
     };
 
     function withString(text, call) {
@@ -45,14 +52,21 @@
       }
     }
 
-    // Where the keys are, for the page's tests and for people who ask.
+    // Where the keys are, in the page's pixels, for the page's tests and
+    // for people who ask.
+    let lastPlaces = null;
     function reportKeys() {
-      const text = q.UTF8ToString(q._quillix_key_middles());
-      const keys = text
+      const places = q.UTF8ToString(q._quillix_key_places());
+      if (places === lastPlaces) return;
+      lastPlaces = places;
+      const keys = places
         .split(";")
         .filter((k) => k)
-        .map((k) => k.split(",").map(Number));
-      post({ type: "keys", keys: keys.map(([column, row, x, y]) => ({ column, row, x, y })) });
+        .map((k) => {
+          const [column, row, x, y, w, h] = k.split(",").map(Number);
+          return { column, row, x: (x + w / 2) / density, y: (y + h / 2) / density, width: w / density, height: h / density };
+        });
+      post({ type: "keys", keys: keys });
     }
 
     function afterEvent(seq) {
@@ -61,8 +75,9 @@
       schedule(0);
     }
 
-    // The display text and the state, when they changed.
+    // The display text and the keys' places, when they changed.
     function report() {
+      reportKeys();
       const display = q.UTF8ToString(q._quillix_display());
       const busy = q._quillix_busy() !== 0;
       if (display !== lastDisplay || busy !== lastBusy) {
@@ -70,11 +85,6 @@
         lastBusy = busy;
         post({ type: "display", text: display, busy: busy, slices: slices });
       }
-      const sizePointer = q._malloc(4);
-      const bytes = q._quillix_changed_state(sizePointer);
-      const size = q.HEAP32[sizePointer >> 2];
-      q._free(sizePointer);
-      if (bytes) post({ type: "state", bytes: q.HEAPU8.slice(bytes, bytes + size) });
     }
 
     function schedule(wait) {
@@ -110,31 +120,35 @@
       schedule(wait);
     }
 
+    let density = 1;
     function handle(m) {
       lastEvent = performance.now();
       switch (m.type) {
         case "resize":
-          q._quillix_resize(m.width, m.height, m.density, m.layout);
-          reportKeys();
+          density = m.density;
+          q._quillix_resize(m.width, m.height);
           break;
         case "pointerdown":
-          q._quillix_pointer_down(m.x, m.y);
-          post({ type: "press", cell: q.UTF8ToString(q._quillix_last_hit()) });
+          q._quillix_pointer_down(m.x, m.y, m.pointer);
+          post({ type: "press", cell: q.UTF8ToString(q._quillix_held_key()) });
           break;
         case "pointerup":
-          q._quillix_pointer_up();
+          q._quillix_pointer_up(m.pointer);
           break;
         case "keydown":
-          withString(m.name, (p) => q._quillix_key_down(p, m.ctrl, m.shift));
+          withString(m.name, (p) => q._quillix_key_down(p, m.ctrl, m.shift, m.key));
           break;
         case "keyup":
-          q._quillix_key_up();
+          q._quillix_key_up(m.key);
           break;
-        case "paste":
-          withString(m.text, (p) => q._quillix_paste(p));
+        case "keyboardlost":
+          q._quillix_keyboard_lost();
           break;
         case "clipboard":
           withString(m.text, (p) => q._quillix_clipboard_seen(p));
+          break;
+        case "save":
+          q._quillix_save_now();
           break;
         default:
           return;
@@ -149,9 +163,18 @@
       q = await createQuillix();
       const state = m.state || new Uint8Array(0);
       q.HEAPU8.set(state, q._quillix_inbox(state.length));
-      const loaded = q._quillix_start(m.width, m.height, m.density, m.layout);
-      reportKeys();
-      post({ type: "ready", loaded: loaded !== 0 });
+      density = m.density;
+      const loaded = q._quillix_start(m.width, m.height, m.layout);
+      const chords = q
+        .UTF8ToString(q._quillix_chords())
+        .split("\n")
+        .filter((line) => line);
+      post({
+        type: "ready",
+        loaded: loaded !== 0,
+        keyChords: chords.filter((c) => c[0] === "k").map((c) => c.slice(2)),
+        pasteChords: chords.filter((c) => c[0] === "p").map((c) => c.slice(2)),
+      });
       afterEvent();
       while (queue.length) handle(queue.shift());
     }

@@ -71,17 +71,17 @@ bool SaveState(const MachineState& m, const std::filesystem::path& file, std::st
   return SaveStateBytes(EncodeState(m), file, error);
 }
 
+bool StateBytesSound(std::span<const std::uint8_t> bytes, std::string* problem) {
+  StateImage image;
+  const LoadResult check = DecodeImage(bytes, image);
+  if (problem != nullptr) *problem = check.ok() ? "" : "the calculator's state is unsound: " + check.problem;
+  return check.ok();
+}
+
 bool SaveStateBytes(std::span<const std::uint8_t> bytes, const std::filesystem::path& file,
                     std::string* error) {
   std::string reason;
-  StateImage image;
-  const LoadResult check = DecodeImage(bytes, image);
-  bool saved = false;
-  if (!check.ok()) {
-    reason = "the calculator's state is unsound: " + check.problem;
-  } else {
-    saved = ReplaceFile(file, bytes, reason);
-  }
+  const bool saved = StateBytesSound(bytes, &reason) && ReplaceFile(file, bytes, reason);
   if (error != nullptr) *error = reason;
   return saved;
 }
@@ -128,6 +128,20 @@ StartUpReport StartUp(MachineState& m, const std::filesystem::path& file, StartW
   FinishOperation(m, kLiftEnable, 1);
   ShowX(m);
   return report;
+}
+
+LoadResult StartUpFromBytes(MachineState& m, std::span<const std::uint8_t> bytes) {
+  InitProgramMemory(m);
+  LoadResult load;
+  if (!bytes.empty()) load = LoadStateFromBytes(m, bytes);
+  if (!load.ok()) SetDefaults(m);
+  m.Work.LayoutType = m.Mode.LayoutIndex;
+  m.Mode.Reserved7 = 0;
+  m.persist = nullptr;
+  GoToLine(m, m.Mode.CurrentLine);
+  FinishOperation(m, kLiftEnable, 1);
+  ShowX(m);
+  return load;
 }
 
 bool SaveOnExit(MachineState& m, const std::filesystem::path& file, std::string* error) {

@@ -38,6 +38,8 @@ bool SaveState(const MachineState& m, const std::filesystem::path& file,
 // The same for bytes taken earlier with StateBytesAsSaved.
 bool SaveStateBytes(std::span<const std::uint8_t> bytes, const std::filesystem::path& file,
                     std::string* error = nullptr);
+// Whether the loader would take these bytes; `problem` says why not.
+bool StateBytesSound(std::span<const std::uint8_t> bytes, std::string* problem = nullptr);
 // The bytes a save at the exit would write now, taken without changing the
 // machine: a number still being keyed goes in as X.
 std::vector<std::uint8_t> StateBytesAsSaved(MachineState& m);
@@ -66,6 +68,10 @@ enum class StartWrites { AtOnce, AtTheEnd };
 // calculator reset writes the file too.
 StartUpReport StartUp(MachineState& m, const std::filesystem::path& file,
                       StartWrites writes = StartWrites::AtOnce);
+// The start sequence for a shell that keeps the state file's bytes itself
+// (the browser's storage): the state from them, or the defaults when they
+// are missing or cannot be used. Writes nothing.
+LoadResult StartUpFromBytes(MachineState& m, std::span<const std::uint8_t> bytes);
 // After a start AtTheEnd: an unusable file is renamed FILE.bad (fileInUse
 // turns false when that fails), as the start AtOnce would have done.
 void KeepUnusableAside(const std::filesystem::path& file, StartUpReport& report);

@@ -59,6 +59,20 @@ StartUpReport Session::Start(const std::optional<std::filesystem::path>& stateFi
   return report;
 }
 
+LoadResult Session::StartFromBytes(std::span<const std::uint8_t> bytes, StateStore store,
+                                  std::optional<int> layout) {
+  LoadResult load;
+  {
+    const auto lock = Lock();
+    load = StartUpFromBytes(machine_, bytes);
+    store_ = std::move(store);
+    // What the store holds: a save is due only once the machine differs.
+    if (load.ok()) savedBytes_.assign(bytes.begin(), bytes.end());
+  }
+  StartWithoutFile(layout);
+  return load;
+}
+
 void Session::KeepUnusableAside(StartUpReport& report) {
   if (!stateFile_) return;
   quillix::KeepUnusableAside(*stateFile_, report);
@@ -101,7 +115,7 @@ void Session::NoteActivity() {
 
 std::optional<int> Session::SaveWhenDue(std::string& error) {
   error.clear();
-  if (!stateFile_) return std::nullopt;
+  if (!Saves()) return std::nullopt;
   {
     const auto lock = Lock();
     if (!unsavedSince_) return std::nullopt;
@@ -117,7 +131,7 @@ std::optional<int> Session::SaveWhenDue(std::string& error) {
 
 bool Session::SaveIfChanged(std::string& error) {
   error.clear();
-  if (!stateFile_) return true;
+  if (!Saves()) return true;
   std::vector<std::uint8_t> bytes;
   {
     const auto lock = Lock();
@@ -125,7 +139,9 @@ bool Session::SaveIfChanged(std::string& error) {
   }
   // The write, with its flush to the disk, goes on while a program runs.
   if (bytes == savedBytes_) return true;
-  if (!SaveStateBytes(bytes, *stateFile_, &error)) return false;
+  const bool kept = stateFile_ ? SaveStateBytes(bytes, *stateFile_, &error)
+                               : StateBytesSound(bytes, &error) && store_(bytes, error);
+  if (!kept) return false;
   savedBytes_ = std::move(bytes);
   return true;
 }
@@ -141,6 +157,7 @@ Screen Session::ScreenInShape(const Screen& base, int layout) {
 }
 
 int Session::LayoutForShape(int width, int height) const {
+  if (!shapeChoosesLayout_) return machine_.Work.LayoutType;
   if (base_.screenClass == ScreenClass::Square) return kLayoutSquare;
   return width > height ? kLayoutLandscape : portraitLayout_;
 }
@@ -161,10 +178,12 @@ void Session::SetScreen(const Screen& screen) {
   if (canvas_) FitCanvas();
 }
 
-void Session::ShowShape(bool landscape) {
+Update Session::ShowShape(bool landscape) {
   const auto lock = Lock();
   const int layout = LayoutForShape(landscape ? 2 : 1, landscape ? 1 : 2);
-  if (layout != machine_.Work.LayoutType) ShowLayout(layout);
+  if (layout == machine_.Work.LayoutType) return {};
+  ShowLayout(layout);
+  return WholePaint();
 }
 
 double Session::ZoomThatFits(WindowSize area) const {
@@ -174,6 +193,11 @@ double Session::ZoomThatFits(WindowSize area) const {
   const double fits = std::min(static_cast<double>(area.width) / face.width,
                                static_cast<double>(area.height) / face.height);
   return std::max(ClampZoom(std::floor(fits / kZoomStep) * kZoomStep), smallest);
+}
+
+FacePlace Session::Place() const {
+  const WindowSize face = WindowSizeAt(zoom_);
+  return {offsetX_, offsetY_, face.width, face.height, zoom_};
 }
 
 WindowSize Session::FacePixels() const {
@@ -244,15 +268,18 @@ bool Session::KeyHeld() {
 
 // While the display is held after a key, every press and release waits for
 // the hold's end and then runs in its order.
-Update Session::PenDown(int x, int y) {
+Update Session::PenDown(int x, int y, int pointerId) {
   Input input = Input::Of(Input::Kind::PenDown);
   input.x = x;
   input.y = y;
+  input.keyId = pointerId;
   return Handle(input);
 }
 
-Update Session::PenUp() {
-  return Handle(Input::Of(Input::Kind::PenUp));
+Update Session::PenUp(int pointerId) {
+  Input input = Input::Of(Input::Kind::PenUp);
+  input.keyId = pointerId;
+  return Handle(input);
 }
 
 Update Session::KeyDown(const PcKey& key, int keyId) {
@@ -298,8 +325,10 @@ Update Session::Handle(const Input& input) {
 Update Session::Dispatch(const Input& input) {
   switch (input.kind) {
     case Input::Kind::PenDown:
-      return DoPenDown(input.x, input.y);
+      return DoPenDown(input.x, input.y, input.keyId);
     case Input::Kind::PenUp:
+      // A finger lifted after another one's key went down leaves that key.
+      if (heldBy_ != PressSource::Pen || heldKeyId_ != input.keyId) return {};
       return DoRelease(PressSource::Pen);
     case Input::Kind::KeyDown:
       return DoKeyDown(input.key, input.keyId);
@@ -314,7 +343,7 @@ Update Session::Dispatch(const Input& input) {
   return {};
 }
 
-Update Session::DoPenDown(int x, int y) {
+Update Session::DoPenDown(int x, int y, int pointerId) {
   MachineState& m = machine_;
   if (m.Work.ScreenState != kCalculatorScreen) {
     // The memory window and the keystrokes page act at the pen-down; the
@@ -325,9 +354,9 @@ Update Session::DoPenDown(int x, int y) {
     return WholePaint();
   }
   const std::optional<KeyHit> hit =
-      HitTest(m.Work.LayoutType, screen_.scale, ScreenX(x), ScreenY(y));
+      TouchTest(m.Work.LayoutType, screen_.scale, ScreenX(x), ScreenY(y), touchReach_);
   if (!hit) return {};  // a miss draws and changes nothing
-  return DoPressCell(KeyCellId{hit->column, hit->row}, PressSource::Pen, 0);
+  return DoPressCell(KeyCellId{hit->column, hit->row}, PressSource::Pen, pointerId);
 }
 
 Update Session::DoKeyDown(const PcKey& key, int keyId) {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,20 @@ enum class PressSource { Pen, Keyboard };
 using CanvasFactory =
     std::function<std::unique_ptr<Canvas>(int faceWidth, int faceHeight, double zoom)>;
 
+// Where a shell that keeps the state file's bytes itself (the browser's
+// storage) puts them; false with the reason when they could not be kept.
+using StateStore = std::function<bool(std::span<const std::uint8_t> bytes, std::string& error)>;
+
+// Where the face is in the window: its corner and its size in window
+// pixels, and the window pixels per screen pixel.
+struct FacePlace {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  double zoom = 1.0;
+};
+
 class Session {
  public:
   // `screen` is the handheld's screen class and scale in its portrait (or
@@ -74,12 +89,18 @@ class Session {
   void KeepUnusableAside(StartUpReport& report);
   // No state file: the defaults and the chosen layout.
   void StartWithoutFile(std::optional<int> layout = std::nullopt);
+  // The state file's bytes kept by the shell (none: a first start); from
+  // then on the saves go to `store`. The load's outcome: defaults when the
+  // bytes could not be used.
+  LoadResult StartFromBytes(std::span<const std::uint8_t> bytes, StateStore store,
+                            std::optional<int> layout = std::nullopt);
   // Stops a run and waits for the worker, so that nothing changes after.
   void Stop();
   // Writes the state file the session started from; true when there is
   // none to write.
   bool Save(std::string& error);
   bool HasStateFile() const { return stateFile_.has_value(); }
+  bool Saves() const { return stateFile_.has_value() || static_cast<bool>(store_); }
   // Saving as work is done, so that a display that goes away takes at most
   // about a second of work with it: the shell asks after its events, and
   // the state file is written once the machine has changed and things have
@@ -104,7 +125,15 @@ class Session {
   Update Resize(int width, int height);
   // Shows the face of a window of that shape before there is a window:
   // the first size of the window follows from it.
-  void ShowShape(bool landscape);
+  // Returns the repaint when a face is shown already (a shell that cannot
+  // turn its window shows the turned face in it).
+  Update ShowShape(bool landscape);
+  // The layout stays the one the start chose whatever the window's shape
+  // (a page shown in one layout for pictures and tests).
+  void KeepLayoutWhateverTheShape() { shapeChoosesLayout_ = false; }
+  // A pen that misses every key takes the nearest one within `reach`
+  // screen pixels (a finger on a touch screen); 0: only a key hit counts.
+  void SetTouchReach(int reach) { touchReach_ = reach; }
   // The largest zoom in half steps at which the current face fits the
   // area; never below the smallest zoom its labels can be read at.
   double ZoomThatFits(WindowSize area) const;
@@ -120,9 +149,10 @@ class Session {
   void SetResetZoom(double zoom) { resetZoom_ = zoom; }
 
   // Input, in window pixels and PC keys. `keyId` tells physical keys apart,
-  // so that the key-up of a key released early does not release another.
-  Update PenDown(int x, int y);
-  Update PenUp();
+  // so that the key-up of a key released early does not release another;
+  // `pointerId` does the same for fingers on a touch screen.
+  Update PenDown(int x, int y, int pointerId = 0);
+  Update PenUp(int pointerId = 0);
   Update KeyDown(const PcKey& key, int keyId);
   Update KeyUp(int keyId);
   // The window lost the keyboard: a key held from it goes up.
@@ -154,6 +184,7 @@ class Session {
   WindowSize FacePixels() const;
   int Layout() const { return machine_.Work.LayoutType; }
   double Zoom() const { return zoom_; }
+  FacePlace Place() const;
   // A press not yet released.
   bool KeyHeld();
   // A key released during the display hold waits for its end.
@@ -185,7 +216,7 @@ class Session {
   Update Handle(const Input& input);
   // What one input does, now or when it is replayed.
   Update Dispatch(const Input& input);
-  Update DoPenDown(int x, int y);
+  Update DoPenDown(int x, int y, int pointerId);
   Update DoKeyDown(const PcKey& key, int keyId);
   Update DoPressCell(KeyCellId cell, PressSource source, int keyId);
   Update DoRelease(PressSource source);
@@ -215,6 +246,7 @@ class Session {
   MachineState machine_;
   FaceView view_;
   std::optional<std::filesystem::path> stateFile_;
+  StateStore store_;
   CanvasFactory canvasFactory_;
   std::unique_ptr<Canvas> canvas_;
   WindowSize window_;
@@ -224,6 +256,8 @@ class Session {
   int offsetX_ = 0;
   int offsetY_ = 0;
   int portraitLayout_ = 0;
+  bool shapeChoosesLayout_ = true;
+  int touchReach_ = 0;
   std::optional<PressSource> heldBy_;
   int heldKeyId_ = 0;
   std::vector<Input> waiting_;

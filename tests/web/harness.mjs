@@ -157,8 +157,8 @@ export async function tapCell(page, column, row) {
         keys.find((k) => k.column === c && k.row === r) ||
         (c === 4 && r === 2 ? keys.find(enter) : undefined);
       if (!key) return null;
-      const box = document.getElementById("face").getBoundingClientRect();
-      return { x: box.left + key.x, y: box.top + key.y };
+      const origin = window.quillixPage.origin();
+      return { x: origin.x + key.x, y: origin.y + key.y };
     },
     column,
     row

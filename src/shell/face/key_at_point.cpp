@@ -113,4 +113,25 @@ std::optional<KeyHit> HitTest(int layout, int scale, int x, int y) {
   return kHitTests[layout](layout, scale, x, y);
 }
 
+std::optional<KeyHit> TouchTest(int layout, int scale, int x, int y, int reach) {
+  const std::optional<KeyHit> hit = HitTest(layout, scale, x, y);
+  if (hit || reach <= 0) return hit;
+  const auto gap = [](int v, int low, int high) { return v < low ? low - v : v > high ? v - high : 0; };
+  std::optional<KeyHit> nearest;
+  long long best = static_cast<long long>(reach) * scale * reach * scale;
+  for (int i = 0; i < FaceKeyCount(layout); ++i) {
+    const KeyCellId cell = FaceKey(layout, i);
+    const std::optional<KeyPlace> place = KeyGeometry(layout, cell);
+    if (!place) continue;
+    const Rect r = place->rect.Scaled(scale);
+    const long long dx = gap(x, r.x, r.x + r.w - 1);
+    const long long dy = gap(y, r.y, r.y + r.h - 1);
+    if (dx * dx + dy * dy <= best) {
+      best = dx * dx + dy * dy;
+      nearest = KeyHit{cell.row, cell.column, layout};
+    }
+  }
+  return nearest;
+}
+
 }  // namespace quillix

@@ -23,4 +23,10 @@ std::optional<KeyHit> HitTestTurned(int layout, int scale, int x, int y);
 // The test of the layout.
 std::optional<KeyHit> HitTest(int layout, int scale, int x, int y);
 
+// For a finger, which covers more than it aims at: the test of the layout,
+// or where that misses, the key whose rectangle is nearest within `reach`
+// screen pixels (unscaled): a tap on the label above a key or in the gap
+// beside it takes that key, so every key gets a target about its pitch.
+std::optional<KeyHit> TouchTest(int layout, int scale, int x, int y, int reach);
+
 }  // namespace quillix

@@ -1,8 +1,8 @@
-// The calculator of the web page: one machine, its face on the page's canvas
-// and the functions the page's script calls (web/calculator.js) for the pen,
-// the keyboard, the clipboard, the clock and the state kept in the browser.
-// The run of a program goes in slices between these calls, so the page that
-// drives it never waits long.
+// The calculator of the web page: the browser's events (web/calculator.js
+// hands them over) turned into the verbs of one Session, as the desktop
+// window turns SDL's; the face is drawn on the page's canvas and the state
+// file's bytes go to the browser's storage. The run of a program goes in
+// slices between these calls, so the page that drives it never waits long.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -15,277 +15,214 @@
 #include <vector>
 
 #include "core/display.h"
-#include "core/entry.h"
-#include "core/program_memory.h"
-#include "core/screens.h"
 #include "core/state.h"
-#include "core/state_codec.h"
 #include "core/statefile.h"
 #include "keys/dispatch.h"
 #include "keys/machine.h"
-#include "shell/face/face_view.h"
-#include "shell/face/information_screens.h"
-#include "shell/face/key_at_point.h"
 #include "shell/face/layout.h"
 #include "shell/face/screen.h"
 #include "shell/keyboard_map.h"
+#include "shell/session.h"
 #include "shell/web/browser_canvas.h"
 #include "shell/web/web_platform.h"
 
 namespace quillix {
 namespace {
 
-// The largest canvas, in its own pixels per face pixel: a very large page
-// or density does not make it take unbounded memory.
-constexpr double kLargestZoom = 8.0;
+// clang-format off
+EM_JS(void, js_store_state, (const std::uint8_t* bytes, int size), {
+  quillixShell.storeState(HEAPU8.slice(bytes, bytes + size));
+});
+EM_JS(void, js_place_face, (int x, int y, int width, int height), {
+  quillixShell.placeFace(x, y, width, height);
+});
+// clang-format on
 
-enum class PressSource { None, Pointer, Keyboard };
+// How far from a key a tap still takes it, in screen pixels: more than the
+// widest gap between keys, so a finger that lands on a key's label or
+// beside it is not lost, and every key's target is about its pitch.
+constexpr int kTouchReach = 20;
+
+// The commands a browser does itself: its own zoom, and closing the tab.
+bool BrowserDoesItself(WindowCommand command) {
+  switch (command) {
+    case WindowCommand::ZoomIn:
+    case WindowCommand::ZoomOut:
+    case WindowCommand::ZoomReset:
+    case WindowCommand::Quit:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Pasting needs the text the browser hands only to its paste event.
+bool NeedsPasteEvent(WindowCommand command) {
+  return command == WindowCommand::Paste || command == WindowCommand::PasteProgram;
+}
 
 class WebCalculator {
  public:
-  WebCalculator() : machine_(platform_), view_(kDefaultScreen) { StartWithDefaults(machine_); }
-
-  // The state file's bytes as the page kept them; false when they could not
-  // be used and the calculator starts from its defaults.
-  // The desktop's start sequence, with the bytes in place of the file.
-  bool Start(std::span<const std::uint8_t> state) {
-    const bool loaded = !state.empty() && LoadStateFromBytes(machine_, state).ok();
-    if (!loaded) SetDefaults(machine_);
-    machine_.Work.LayoutType = machine_.Mode.LayoutIndex;
-    machine_.Mode.Reserved7 = 0;
-    GoToLine(machine_, machine_.Mode.CurrentLine);
-    FinishOperation(machine_, kLiftEnable, 1);
-    ShowX(machine_);
-    savedState_ = EncodeState(machine_);
-    return loaded;
-  }
-
-  // The page's size in CSS pixels and its density; `forcedLayout` -1 lets the
-  // page's shape pick the layout.
-  void Resize(int width, int height, double density, int forcedLayout) {
-    pageWidth_ = std::max(1, width);
-    pageHeight_ = std::max(1, height);
-    density_ = density > 0 ? density : 1.0;
-    forcedLayout_ = forcedLayout;
-    PickLayout();
-    Fit();
-  }
-
-  void PointerDown(double x, double y) {
-    if (source_ != PressSource::None) return;
-    const double zoom = canvas_->Zoom();
-    const int sx = static_cast<int>(std::floor(x * density_ / zoom));
-    const int sy = static_cast<int>(std::floor(y * density_ / zoom));
-    lastHit_.clear();
-    if (machine_.Work.ScreenState != kCalculatorScreen) {
-      WindowScreenTap(machine_, view_.Layout(), view_.ScreenOf().scale, sx, sy);
-      repaint_ = true;
-      return;
+  // `layout` from 0 to 4 shows that layout whatever the page's shape.
+  explicit WebCalculator(int layout)
+      : session_(platform_, IsLayout(layout) ? ScreenFor(layout) : kDefaultScreen) {
+    session_.SetCanvasFactory([](int width, int height, double zoom) {
+      auto canvas = std::make_unique<BrowserCanvas>(0, width, height, zoom);
+      canvas->Resize(width, height, zoom);
+      return canvas;
+    });
+    session_.SetTouchReach(kTouchReach);
+    if (IsLayout(layout)) {
+      forcedLayout_ = layout;
+      session_.KeepLayoutWhateverTheShape();
     }
-    const std::optional<KeyHit> hit = HitTest(view_.Layout(), view_.ScreenOf().scale, sx, sy);
-    lastHit_ = hit ? std::to_string(hit->column) + "," + std::to_string(hit->row) : "";
-    Press(hit ? hit->column : -1, hit ? hit->row : 0, PressSource::Pointer);
   }
 
-  void PointerUp() { Release(PressSource::Pointer); }
-
-  // 0: not the calculator's key; 1: taken; 2: the page's paste must follow.
-  int KeyDown(const std::string& name, bool ctrl, bool shift) {
-    if (source_ != PressSource::None) return 1;
-    const KeyAction action = ActionOf(PcKey{name, ctrl, shift}, machine_);
-    if (action.command) {
-      switch (*action.command) {
-        case WindowCommand::Copy:
-          CopyToDesktop(machine_);
-          break;
-        case WindowCommand::Paste:
-          return 2;
-        case WindowCommand::Help:
-          platform_.ShowHelp();
-          return 1;
-        default:  // the page zooms itself
-          return 0;
-      }
-      DrawScreen();
-      return 1;
-    }
-    if (!action.cell) return 0;
-    Press(action.cell->column, action.cell->row, PressSource::Keyboard);
-    return 1;
+  // The state file's bytes as the page kept them; false when there were
+  // some that could not be used and the calculator starts from its
+  // defaults.
+  bool Start(std::span<const std::uint8_t> state, int width, int height) {
+    const LoadResult load = session_.StartFromBytes(
+        state,
+        [](std::span<const std::uint8_t> bytes, std::string&) {
+          js_store_state(bytes.data(), static_cast<int>(bytes.size()));
+          return true;
+        },
+        forcedLayout_);
+    Show(session_.Resize(width, height));
+    return load.ok() || state.empty();
   }
 
-  void KeyUp() { Release(PressSource::Keyboard); }
-
-  void Paste(const std::string& text) {
-    platform_.TakeClipboardText(text);
-    PasteFromDesktop(machine_);
-    DrawScreen();
+  void Resize(int width, int height) { Show(session_.Resize(width, height)); }
+  void PointerDown(int x, int y, int pointer) { Show(session_.PenDown(x, y, pointer)); }
+  void PointerUp(int pointer) { Show(session_.PenUp(pointer)); }
+  void KeyDown(const std::string& name, bool ctrl, bool shift, int keyId) {
+    Show(session_.KeyDown(PcKey{name, ctrl, shift}, keyId));
   }
-
+  void KeyUp(int keyId) { Show(session_.KeyUp(keyId)); }
+  void KeyboardLost() { Show(session_.KeyboardLost()); }
   void ClipboardSeen(const std::string& text) { platform_.TakeClipboardText(text); }
 
-  // A slice of a run, the due timers and whatever they changed on the
-  // face. Returns the milliseconds the page may wait before the next call:
-  // 0 while a run goes on, -1 when nothing is pending.
+  // A slice of a run, the due timers, whatever they changed on the face and
+  // a save that fell due. Returns the milliseconds the page may wait before
+  // the next call: 0 while a run goes on, -1 when nothing is pending.
   int Tick(double sliceMilliseconds) {
     bool running = false;
     if (platform_.WorkerWaiting()) {
       running = platform_.RunSlice(platform_.NowMilliseconds() +
                                    static_cast<std::int64_t>(sliceMilliseconds));
     }
-    const int next = platform_.FireDueTimers([this](TimerId id) { OnTimer(machine_, id); });
-    Present();
+    Show(session_.FireTimers([this](const Session::TimerTick& tick) {
+      while (const std::optional<TimerId> due = platform_.TakeDueTimer()) tick(*due);
+    }));
+    Show(session_.Poll());
+    std::string error;
+    const std::optional<int> saveDue = session_.SaveWhenDue(error);
     if (running || platform_.WorkerWaiting()) return 0;
-    return next;
+    const std::optional<int> timer = platform_.MillisecondsToNextTimer();
+    if (!timer && !saveDue) return -1;
+    return std::min(timer.value_or(*saveDue), saveDue.value_or(*timer));
   }
 
-  // The state file's bytes when they differ from the last ones handed out,
-  // taken as the desktop takes them at its exit; nothing while a run goes
-  // on, which the file must not catch halfway.
-  const std::vector<std::uint8_t>* ChangedState() {
-    if (IsBusy(machine_) || machine_.Press.pressed) return nullptr;
-    // As at the desktop's exit: a number still being keyed goes to the file
-    // as X, on a copy, so that the keying goes on here.
-    std::vector<std::uint8_t> bytes = StateBytesAsSaved(machine_);
-    if (bytes == savedState_) return nullptr;
-    savedState_ = std::move(bytes);
-    return &savedState_;
+  // The page is going away or out of sight: what is unsaved goes now.
+  void SaveNow() {
+    std::string error;
+    session_.SaveIfChanged(error);
   }
 
   // The display's line as batch mode reports it: the exponent after a blank.
-  std::string Display() const {
-    const DisplayState& d = machine_.Display;
+  std::string Display() {
+    const auto lock = session_.Lock();
+    const DisplayState& d = session_.Machine().Display;
     return d.ExponentText.empty() ? d.Text : d.Text + " " + d.ExponentText;
   }
   // A run, its pause or a key still down.
-  bool Busy() const { return IsBusy(machine_) || machine_.Press.pressed; }
-  // "column,row" of the key the last pen-down hit, or nothing.
-  const std::string& LastHit() const { return lastHit_; }
+  bool Busy() {
+    const auto lock = session_.Lock();
+    return IsBusy(session_.Machine()) || session_.Machine().Press.pressed;
+  }
+  // "column,row" of the key held down, or nothing.
+  std::string HeldKey() {
+    const auto lock = session_.Lock();
+    const PressState& press = session_.Machine().Press;
+    if (!press.pressed) return "";
+    return std::to_string(press.cell.column) + "," + std::to_string(press.cell.row);
+  }
 
-  // "column,row,x,y;" for each key of the face, (x, y) its middle in the
-  // page's pixels from the canvas's corner: where a person taps it.
-  std::string KeyMiddles() const {
+  // "column,row,x,y,w,h;" for each key of the face, its rectangle in the
+  // window's pixels: where a person taps it.
+  std::string KeyPlaces() {
+    const auto lock = session_.Lock();
     std::string out;
-    const int layout = view_.Layout();
-    const double perScreenPixel = canvas_->Zoom() / density_;
+    const int layout = session_.Layout();
+    const int scale = session_.ScreenOf().scale;
+    const FacePlace face = session_.Place();
     for (int i = 0; i < FaceKeyCount(layout); ++i) {
       const KeyCellId cell = FaceKey(layout, i);
       const std::optional<KeyPlace> place = KeyGeometry(layout, cell);
       if (!place) continue;
-      const Rect r = place->rect.Scaled(view_.ScreenOf().scale);
-      out += std::to_string(cell.column) + "," + std::to_string(cell.row) + "," +
-             std::to_string((r.x + r.w / 2 + 0.5) * perScreenPixel) + "," +
-             std::to_string((r.y + r.h / 2 + 0.5) * perScreenPixel) + ";";
+      const Rect r = place->rect.Scaled(scale);
+      const auto at = [&](double v, int offset) { return std::to_string(offset + v * face.zoom); };
+      out += std::to_string(cell.column) + "," + std::to_string(cell.row) + "," + at(r.x, face.x) +
+             "," + at(r.y, face.y) + "," + at(r.w, 0) + "," + at(r.h, 0) + ";";
     }
     return out;
   }
-  MachineState& Machine() { return machine_; }
+
+  // The chords the calculator takes from the page's keyboard: "k" for a
+  // key event, "p" for one whose text comes with the paste event after it.
+  // The others (the browser's own zoom) stay the browser's.
+  static std::string Chords() {
+    std::string out = "k Escape\n";
+    for (const KeyboardBinding& binding : KeyboardBindings()) {
+      out += "k " + std::string(binding.chord) + "\n";
+    }
+    for (const CommandBinding& binding : CommandBindings()) {
+      if (BrowserDoesItself(binding.command)) continue;
+      out += (NeedsPasteEvent(binding.command) ? "p " : "k ") + std::string(binding.chord) + "\n";
+    }
+    return out;
+  }
 
  private:
-  void PickLayout() {
-    if (forcedLayout_ >= kLayoutPortrait && forcedLayout_ <= kLayoutSquare) {
-      screen_ = ScreenFor(forcedLayout_);
-      machine_.Work.LayoutType = forcedLayout_;
-      return;
-    }
-    screen_ = pageWidth_ > pageHeight_ ? ScreenFor(kLayoutLandscape) : kDefaultScreen;
-    machine_.Work.LayoutType = LayoutFor(screen_, machine_.Mode.LayoutIndex);
-  }
+  static bool IsLayout(int layout) { return layout >= kLayoutPortrait && layout <= kLayoutSquare; }
 
-  // The face fills the page at one zoom, at the page's density, so that it
-  // is drawn at the size it is seen.
-  void Fit() {
-    const int layout = machine_.Work.LayoutType;
-    if (!LayoutFits(screen_, layout)) screen_ = ScreenFor(layout);
-    if (!(view_.ScreenOf() == screen_)) view_ = FaceView(screen_);
-    const FaceSize size = FaceSizeOf(layout);
-    const int faceWidth = size.width * screen_.scale;
-    const int faceHeight = size.height * screen_.scale;
-    const double zoom = std::clamp(std::min(static_cast<double>(pageWidth_) / faceWidth,
-                                            static_cast<double>(pageHeight_) / faceHeight) *
-                                       density_,
-                                   0.1, kLargestZoom);
-    if (!canvas_) canvas_ = std::make_unique<BrowserCanvas>(0, faceWidth, faceHeight, zoom);
-    canvas_->Resize(faceWidth, faceHeight, zoom);
-    view_.Relayout(*canvas_, machine_);
-    repaint_ = true;
-    Present();
-  }
-
-  void Press(int column, int row, PressSource source) {
-    source_ = source;
-    OnKeyPress(machine_, column, row);
-    if (machine_.Press.pressed && machine_.Work.ScreenState == kCalculatorScreen) {
-      view_.DrawKeyPressed(*canvas_, machine_.Press.cell);
-    }
-    DrawScreen();
-  }
-
-  void Release(PressSource source) {
-    if (source_ != source) return;
-    source_ = PressSource::None;
-    const PressState press = machine_.Press;
-    const int screenBefore = machine_.Work.ScreenState;
-    OnKeyRelease(machine_);
-    if (machine_.Work.ScreenState != screenBefore) {
-      repaint_ = true;
-      Present();
-      return;
-    }
-    if (press.pressed && screenBefore == kCalculatorScreen) {
-      view_.DrawKeyReleased(*canvas_, press.cell);
-    }
-    DrawScreen();
-  }
-
-  void DrawScreen() {
-    platform_.TakeRedrawRequest();
-    view_.DrawScreen(*canvas_, machine_);
-    Present();
-  }
-
-  // Whatever the machine asked for since the last look.
-  void Present() {
-    if (platform_.TakeRebuildRequest()) Fit();
-    if (platform_.TakeExitRequest()) {
-      // A page is not closed by its calculator: ON as the last key leaves
-      // it as a new start would find it.
-      repaint_ = true;
-    }
-    if (repaint_) {
-      repaint_ = false;
-      platform_.TakeRedrawRequest();
-      view_.Paint(*canvas_, machine_);
-    } else if (platform_.TakeRedrawRequest()) {
-      view_.DrawScreen(*canvas_, machine_);
+  // The canvas holds its pixels already; the page is told where the face
+  // is. A page cannot take another size: asked to turn (the only command
+  // with a size that reaches it), it shows the other face in its space.
+  void Show(const Update& update) {
+    if (update.resize) Show(session_.ShowShape(session_.Layout() != kLayoutLandscape));
+    const FacePlace face = session_.Place();
+    if (face.x != shown_.x || face.y != shown_.y || face.width != shown_.width ||
+        face.height != shown_.height) {
+      shown_ = face;
+      js_place_face(face.x, face.y, face.width, face.height);
     }
   }
 
   WebPlatform platform_;
-  MachineState machine_;
-  Screen screen_ = kDefaultScreen;
-  FaceView view_;
-  std::unique_ptr<BrowserCanvas> canvas_;
-  std::vector<std::uint8_t> savedState_;
-  std::string lastHit_;
-  int pageWidth_ = 1;
-  int pageHeight_ = 1;
-  double density_ = 1.0;
-  int forcedLayout_ = -1;
-  PressSource source_ = PressSource::None;
-  bool repaint_ = true;
+  Session session_;
+  std::optional<int> forcedLayout_;
+  FacePlace shown_{-1, -1, -1, -1, 0};
 };
 
 WebCalculator* calculator = nullptr;
 std::vector<std::uint8_t> inbox;
+
+const char* Kept(std::string text) {
+  static std::string kept;
+  kept = std::move(text);
+  return kept.c_str();
+}
 
 }  // namespace
 }  // namespace quillix
 
 using quillix::calculator;
 
-// The page's way in. Byte arrays come through the inbox: the page sizes it,
-// fills it, then calls the function that reads it.
+// The page's way in, in window pixels (the page's CSS pixels times its
+// density). Byte arrays come through the inbox: the page sizes it, fills
+// it, then calls the function that reads it.
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE std::uint8_t* quillix_inbox(int size) {
@@ -293,35 +230,33 @@ EMSCRIPTEN_KEEPALIVE std::uint8_t* quillix_inbox(int size) {
   return quillix::inbox.data();
 }
 
-EMSCRIPTEN_KEEPALIVE int quillix_start(int width, int height, double density, int forcedLayout) {
-  calculator = new quillix::WebCalculator();
-  const bool loaded = calculator->Start(quillix::inbox);
-  calculator->Resize(width, height, density, forcedLayout);
-  return loaded ? 1 : 0;
+EMSCRIPTEN_KEEPALIVE int quillix_start(int width, int height, int layout) {
+  calculator = new quillix::WebCalculator(layout);
+  return calculator->Start(quillix::inbox, width, height) ? 1 : 0;
 }
 
-EMSCRIPTEN_KEEPALIVE void quillix_resize(int width, int height, double density, int forcedLayout) {
-  calculator->Resize(width, height, density, forcedLayout);
+EMSCRIPTEN_KEEPALIVE void quillix_resize(int width, int height) {
+  calculator->Resize(width, height);
 }
 
-EMSCRIPTEN_KEEPALIVE void quillix_pointer_down(double x, double y) {
-  calculator->PointerDown(x, y);
+EMSCRIPTEN_KEEPALIVE void quillix_pointer_down(int x, int y, int pointer) {
+  calculator->PointerDown(x, y, pointer);
 }
 
-EMSCRIPTEN_KEEPALIVE void quillix_pointer_up() {
-  calculator->PointerUp();
+EMSCRIPTEN_KEEPALIVE void quillix_pointer_up(int pointer) {
+  calculator->PointerUp(pointer);
 }
 
-EMSCRIPTEN_KEEPALIVE int quillix_key_down(const char* name, int ctrl, int shift) {
-  return calculator->KeyDown(name, ctrl != 0, shift != 0);
+EMSCRIPTEN_KEEPALIVE void quillix_key_down(const char* name, int ctrl, int shift, int keyId) {
+  calculator->KeyDown(name, ctrl != 0, shift != 0, keyId);
 }
 
-EMSCRIPTEN_KEEPALIVE void quillix_key_up() {
-  calculator->KeyUp();
+EMSCRIPTEN_KEEPALIVE void quillix_key_up(int keyId) {
+  calculator->KeyUp(keyId);
 }
 
-EMSCRIPTEN_KEEPALIVE void quillix_paste(const char* text) {
-  calculator->Paste(text);
+EMSCRIPTEN_KEEPALIVE void quillix_keyboard_lost() {
+  calculator->KeyboardLost();
 }
 
 EMSCRIPTEN_KEEPALIVE void quillix_clipboard_seen(const char* text) {
@@ -332,31 +267,28 @@ EMSCRIPTEN_KEEPALIVE int quillix_tick(double sliceMilliseconds) {
   return calculator->Tick(sliceMilliseconds);
 }
 
-// The changed state's bytes (their count in *size), or null.
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* quillix_changed_state(int* size) {
-  const std::vector<std::uint8_t>* bytes = calculator->ChangedState();
-  *size = bytes ? static_cast<int>(bytes->size()) : 0;
-  return bytes ? bytes->data() : nullptr;
+EMSCRIPTEN_KEEPALIVE void quillix_save_now() {
+  calculator->SaveNow();
 }
 
-EMSCRIPTEN_KEEPALIVE const char* quillix_key_middles() {
-  static std::string text;
-  text = calculator->KeyMiddles();
-  return text.c_str();
+EMSCRIPTEN_KEEPALIVE const char* quillix_key_places() {
+  return quillix::Kept(calculator->KeyPlaces());
+}
+
+EMSCRIPTEN_KEEPALIVE const char* quillix_chords() {
+  return quillix::Kept(quillix::WebCalculator::Chords());
 }
 
 EMSCRIPTEN_KEEPALIVE int quillix_busy() {
   return calculator->Busy() ? 1 : 0;
 }
 
-EMSCRIPTEN_KEEPALIVE const char* quillix_last_hit() {
-  return calculator->LastHit().c_str();
+EMSCRIPTEN_KEEPALIVE const char* quillix_held_key() {
+  return quillix::Kept(calculator->HeldKey());
 }
 
 EMSCRIPTEN_KEEPALIVE const char* quillix_display() {
-  static std::string text;
-  text = calculator->Display();
-  return text.c_str();
+  return quillix::Kept(calculator->Display());
 }
 
 }  // extern "C"

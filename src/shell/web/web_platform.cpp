@@ -24,14 +24,6 @@ std::int64_t WebPlatform::NowMilliseconds() {
   return static_cast<std::int64_t>(std::floor(emscripten_get_now()));
 }
 
-void WebPlatform::StartTimer(TimerId id, int milliseconds) {
-  timers_[id] = Timer{NowMilliseconds() + milliseconds, milliseconds};
-}
-
-void WebPlatform::StopTimer(TimerId id) {
-  timers_.erase(id);
-}
-
 void WebPlatform::SetClipboardText(const std::string& text) {
   clipboard_ = text;
   js_copy_text(text.c_str());
@@ -52,26 +44,14 @@ bool WebPlatform::RunSlice(std::int64_t deadline) {
   return static_cast<bool>(run_);
 }
 
-std::optional<TimerId> WebPlatform::DueTimer() {
-  const std::int64_t now = NowMilliseconds();
-  auto earliest = timers_.end();
-  for (auto it = timers_.begin(); it != timers_.end(); ++it) {
-    if (it->second.due <= now &&
-        (earliest == timers_.end() || it->second.due < earliest->second.due)) {
-      earliest = it;
-    }
-  }
-  if (earliest == timers_.end()) return std::nullopt;
-  Timer& t = earliest->second;
-  t.due = std::max(t.due + (t.interval > 0 ? t.interval : 1), now);
-  return earliest->first;
+void WebPlatform::JoinWorker() {
+  while (run_) RunSlice(NowMilliseconds() + 1000);
 }
 
-int WebPlatform::MillisecondsToNextTimer() {
-  if (timers_.empty()) return -1;
-  std::int64_t next = timers_.begin()->second.due;
-  for (const auto& [id, t] : timers_) next = std::min(next, t.due);
-  return static_cast<int>(std::max<std::int64_t>(0, next - NowMilliseconds()));
+std::optional<int> WebPlatform::MillisecondsToNextTimer() {
+  const std::optional<std::int64_t> due = timers_.NextDue();
+  if (!due) return std::nullopt;
+  return static_cast<int>(std::max<std::int64_t>(0, *due - NowMilliseconds()));
 }
 
 }  // namespace quillix
