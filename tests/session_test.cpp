@@ -10,7 +10,9 @@
 #include "core/keytable.h"
 #include "core/messages.h"
 #include "core/screens.h"
+#include "core/state_codec.h"
 #include "core/state_lock.h"
+#include "core/statefile.h"
 #include "shell/batch/batch_mode.h"
 #include "shell/batch/headless_platform.h"
 #include "shell/batch/report.h"
@@ -217,6 +219,48 @@ TEST_F(SessionTest, APenPressAndAPcKeyReleaseOnlyTheirOwn) {
   EXPECT_EQ(Display(), "6");
 }
 
+TEST_F(SessionTest, EachFingerReleasesOnlyItsOwnKey) {
+  Resize(480, 588);
+  // Two thumbs rolling over 1, 2 and 3: each finger goes down before the
+  // one before it is lifted.
+  const Point one = Middle(DigitCell(1));
+  const Point two = Middle(DigitCell(2));
+  const Point three = Middle(DigitCell(3));
+  session.PenDown(one.x, one.y, 1);
+  session.PenDown(two.x, two.y, 2);
+  session.PenUp(1);  // its key went up when the 2 went down
+  EXPECT_TRUE(session.KeyHeld()) << "the 2 is still held";
+  session.PenDown(three.x, three.y, 1);
+  session.PenUp(2);
+  EXPECT_TRUE(session.KeyHeld()) << "the 3 is still held";
+  session.PenUp(1);
+  EXPECT_FALSE(session.KeyHeld());
+  EXPECT_EQ(Display(), "123");
+}
+
+TEST_F(SessionTest, AFingerBesideAKeyOrOnItsLabelTakesThatKeyOnlyWhenTouchReaches) {
+  Resize(480, 588);
+  const std::optional<KeyPlace> seven = KeyGeometry(kLayoutPortrait, DigitCell(7));
+  ASSERT_TRUE(seven);
+  const int scale = session.ScreenOf().scale;
+  const double zoom = session.Zoom();
+  // Just above the key, where its gold label is: no key there.
+  const Point label = Middle(DigitCell(7));
+  const int above = static_cast<int>(label.y - (seven->rect.h * scale / 2.0 + 4 * scale) * zoom);
+  ASSERT_FALSE(
+      HitTest(kLayoutPortrait, scale, static_cast<int>(label.x / zoom), static_cast<int>(above / zoom)));
+  session.PenDown(label.x, above);
+  session.PenUp();
+  EXPECT_EQ(Display(), "0.0000") << "the desktop's pen misses";
+  session.SetTouchReach(20);
+  session.PenDown(label.x, above);
+  session.PenUp();
+  EXPECT_EQ(Display(), "7");
+  session.PenDown(1, 1);  // the face's corner is far from every key
+  session.PenUp();
+  EXPECT_EQ(Display(), "7");
+}
+
 TEST_F(SessionTest, TapsDuringTheDisplayHoldActAfterItInOrder) {
   Resize(480, 588);
   Tap(2);
@@ -408,6 +452,76 @@ TEST(SessionSaving, AFailedWriteIsSaidAndTheFileKept) {
   EXPECT_FALSE(session.SaveWhenDue(error));
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(testing::ReadBytes(dir / "moved" / "s"), started);
+}
+
+// The browser keeps the state file's bytes itself: the session starts from
+// them and hands its saves to the shell's store.
+class StoredSession : public ::testing::Test {
+ protected:
+  std::vector<std::uint8_t> BytesWithRegister5(double value) {
+    BatchSession donor;
+    donor.SessionOf().StartWithoutFile();
+    EXPECT_TRUE(donor.Keys(std::to_string(static_cast<int>(value)) + " STO 5"));
+    return StateBytesAsSaved(donor.Machine());
+  }
+  LoadResult Start(const std::vector<std::uint8_t>& bytes) {
+    return batch.SessionOf().StartFromBytes(bytes, [this](std::span<const std::uint8_t> kept, std::string& error) {
+      if (!storeWorks) {
+        error = "the storage is full";
+        return false;
+      }
+      stored.emplace_back(kept.begin(), kept.end());
+      return true;
+    });
+  }
+  double Register5Of(const std::vector<std::uint8_t>& bytes) {
+    BatchSession reader;
+    EXPECT_TRUE(LoadStateFromBytes(reader.Machine(), bytes).ok());
+    return reader.Machine().Registers[5].re;
+  }
+
+  BatchSession batch;
+  std::vector<std::vector<std::uint8_t>> stored;
+  bool storeWorks = true;
+};
+
+TEST_F(StoredSession, StartsFromTheBytesAndStoresOnlyWhatChanged) {
+  ASSERT_TRUE(Start(BytesWithRegister5(42)).ok());
+  EXPECT_EQ(batch.Machine().Registers[5].re, 42.0);
+  std::string error;
+  batch.Wait(Session::kLongestUnsaved);
+  EXPECT_FALSE(batch.SessionOf().SaveWhenDue(error));
+  EXPECT_TRUE(stored.empty()) << "the store holds these bytes already";
+  ASSERT_TRUE(batch.Keys("7 STO 5"));
+  const std::optional<int> due = batch.SessionOf().SaveWhenDue(error);
+  ASSERT_TRUE(due);
+  EXPECT_TRUE(stored.empty()) << "stored before things were quiet";
+  batch.Wait(*due);
+  batch.SessionOf().SaveWhenDue(error);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(Register5Of(stored.back()), 7.0);
+}
+
+TEST_F(StoredSession, BytesThatCannotBeUsedGiveTheDefaults) {
+  std::vector<std::uint8_t> bytes = BytesWithRegister5(42);
+  bytes.resize(bytes.size() / 2);
+  const LoadResult load = Start(bytes);
+  EXPECT_EQ(load.outcome, LoadOutcome::Unusable);
+  EXPECT_EQ(batch.Machine().Registers[5].re, 0.0);
+  EXPECT_EQ(Start({}).outcome, LoadOutcome::Missing);
+}
+
+TEST_F(StoredSession, AStoreThatFailsIsSaidAndTriedAgain) {
+  ASSERT_TRUE(Start({}).outcome == LoadOutcome::Missing);
+  storeWorks = false;
+  ASSERT_TRUE(batch.Keys("5 STO 5"));
+  std::string error;
+  EXPECT_FALSE(batch.SessionOf().SaveIfChanged(error));
+  EXPECT_EQ(error, "the storage is full");
+  storeWorks = true;
+  EXPECT_TRUE(batch.SessionOf().SaveIfChanged(error));
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(Register5Of(stored.back()), 5.0);
 }
 
 }  // namespace

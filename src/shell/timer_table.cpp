@@ -25,7 +25,8 @@ std::optional<TimerId> TimerTable::TakeDue(std::int64_t now) {
   }
   if (earliest == timers_.end()) return std::nullopt;
   Timer& timer = earliest->second;
-  timer.due = std::max(timer.due + std::max(timer.interval, 1), now);
+  const int interval = std::max(timer.interval, 1);
+  timer.due = timer.due + interval > now ? timer.due + interval : now + interval;
   return earliest->first;
 }
 

@@ -19,8 +19,9 @@ class TimerTable {
   bool Running(TimerId id) const { return timers_.count(id) != 0; }
   // When the earliest running timer falls due.
   std::optional<std::int64_t> NextDue() const;
-  // The earliest timer due by `now`, moved on to its next time: never into
-  // the past, so a late clock does not fire a burst of catch-up ticks.
+  // The earliest timer due by `now`, moved on to its next time: one
+  // interval on, or one interval from now when the clock came late, so
+  // that it does not fire a burst of catch-up ticks.
   std::optional<TimerId> TakeDue(std::int64_t now);
 
  private:
