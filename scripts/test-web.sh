@@ -5,4 +5,4 @@
 set -eu
 cd "$(dirname "$0")/.."
 . ./scripts/web-setup.sh
-timeout 1200 node --test --test-concurrency=1 tests/web/calculator.test.mjs
+timeout 1500 node --test --test-concurrency=1 tests/web/*.test.mjs

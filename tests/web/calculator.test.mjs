@@ -1,13 +1,13 @@
 // The web calculator in headless Chromium: keys, taps, programs in slices,
 // SOLVE and integration, the state kept over a reload, the face against the
 // desktop's screenshot in every layout, and every key hit at its middle.
-import { test, before, after } from "node:test";
+import { test, before, after, afterEach } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { serve, launch, open, root, waitDisplay, display, tapKeys, tapCell, waitReady } from "./harness.mjs";
+import { serve, launch, open, closePages, root, waitDisplay, display, tapKeys, tapCell, waitReady } from "./harness.mjs";
 
 // A pixel of the page's face differs from the desktop's when a colour byte
 // differs by more than this; text is rasterised by different engines, so a
@@ -21,6 +21,7 @@ before(async () => {
   server = await serve();
   browser = await launch();
 });
+afterEach(closePages);
 after(async () => {
   await browser.close();
   server.close();

@@ -70,18 +70,27 @@ export async function launch() {
   return browser;
 }
 
+// Every page opened, so that a failed test's page is closed after it: one
+// left open would keep the state's ownership from the next.
+const opened = new Set();
+export async function closePages() {
+  for (const page of opened) if (!page.isClosed()) await page.close();
+  opened.clear();
+}
+
 // Opens the calculator and waits until its face is up.
-export async function open(browser, url, { width = 480, height = 640, density = 1 } = {}) {
+export async function open(browser, url, { width = 480, height = 640, density = 1, touch = false, ready = true } = {}) {
   const page = await browser.newPage();
+  opened.add(page);
   const errors = [];
   page.on("pageerror", (e) => errors.push(String(e)));
   page.on("console", (m) => {
     if (m.type() === "error") errors.push(m.text());
   });
   page.errors = errors;
-  await page.setViewport({ width, height, deviceScaleFactor: density });
+  await page.setViewport({ width, height, deviceScaleFactor: density, hasTouch: touch, isMobile: touch });
   await page.goto(url);
-  await waitReady(page);
+  if (ready) await waitReady(page);
   return page;
 }
 
@@ -146,8 +155,8 @@ export async function waitDisplay(page, text, timeout = 20000) {
   await page.waitForFunction((t) => window.quillixPage.display === t, { timeout }, text);
 }
 
-// A tap at the key's middle: a real pointer down and up there.
-export async function tapCell(page, column, row) {
+// The middle of the key at a cell, in the page's coordinates.
+export async function keyMiddle(page, column, row) {
   const point = await page.evaluate(
     (c, r) => {
       const keys = window.quillixPage.keys;
@@ -164,6 +173,12 @@ export async function tapCell(page, column, row) {
     row
   );
   if (!point) throw new Error(`no key at cell ${column},${row} on this face`);
+  return point;
+}
+
+// A tap at the key's middle: a real pointer down and up there.
+export async function tapCell(page, column, row) {
+  const point = await keyMiddle(page, column, row);
   await page.mouse.move(point.x, point.y);
   await page.mouse.down();
   await page.mouse.up();
