@@ -118,6 +118,7 @@
     if (m.x !== undefined) {
       face.x = m.x;
       face.y = m.y;
+      status.face = { x: m.x / density, y: m.y / density };
       canvas.style.left = m.x / density + "px";
       canvas.style.top = m.y / density + "px";
     }
@@ -163,6 +164,7 @@
         break;
       case "keys":
         status.keys = m.keys;
+        status.displayBox = m.display;
         break;
       case "state":
         saveState(m.bytes);

@@ -66,7 +66,8 @@
           const [column, row, x, y, w, h] = k.split(",").map(Number);
           return { column, row, x: (x + w / 2) / density, y: (y + h / 2) / density, width: w / density, height: h / density };
         });
-      post({ type: "keys", keys: keys });
+      const display = keys.find((k) => k.column === -1);
+      post({ type: "keys", keys: keys.filter((k) => k !== display), display: display });
     }
 
     function afterEvent(seq) {

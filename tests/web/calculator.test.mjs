@@ -9,11 +9,21 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { serve, launch, open, closePages, root, waitDisplay, display, tapKeys, tapCell, waitReady } from "./harness.mjs";
 
-// A pixel of the page's face differs from the desktop's when a colour byte
-// differs by more than this; text is rasterised by different engines, so a
-// small share of such pixels is allowed (see FACE_DIFFERENCE_LIMIT).
+// A pixel of the page's face differs from the desktop's when no pixel within
+// a reach of it in the other picture is within CHANNEL_TOLERANCE in every
+// colour: text is rasterised by different engines, smoothed and placed a
+// pixel apart. The reach is two pixels on a face whose keys are drawn 40
+// pixels tall or more, one on a smaller face. Counted region by region (the
+// display, each key, and the label above or beside each key), so that one
+// wrong or missing label fails its own region however small it is beside
+// the whole face: measured, the faces differ in at most 0.32 % of a region
+// at reach two (0.63 % at one), SIN drawn as COS in 0.60 % (1.11 %), a
+// missing label in over 4 %.
 const CHANNEL_TOLERANCE = 64;
-const FACE_DIFFERENCE_LIMIT = 0.03;
+function pixelReach(keys) {
+  return Math.min(...keys.map((k) => k.height)) >= 40 ? 2 : 1;
+}
+const REGION_DIFFERENCE_LIMIT = { 1: 0.009, 2: 0.0045 };
 
 let server;
 let browser;
@@ -138,10 +148,10 @@ test("a reload restores the stack and the program exactly", { timeout: 120000 },
   await page.close();
 });
 
-// The share of pixels of two pictures of one size that differ.
-async function differingShare(page, first, second) {
+// The share of differing pixels in each region of two pictures of one size.
+async function differingShares(page, first, second, regions, reach) {
   return page.evaluate(
-    async (a, b, tolerance) => {
+    async (a, b, tolerance, reach, regions) => {
       const pixels = async (png) => {
         const image = await createImageBitmap(await (await fetch(`data:image/png;base64,${png}`)).blob());
         const c = new OffscreenCanvas(image.width, image.height).getContext("2d");
@@ -150,21 +160,63 @@ async function differingShare(page, first, second) {
       };
       const [p, q] = [await pixels(a), await pixels(b)];
       if (p.width !== q.width || p.height !== q.height) return { size: [p.width, p.height, q.width, q.height] };
-      let differing = 0;
-      for (let i = 0; i < p.data.length; i += 4) {
-        for (let k = 0; k < 3; ++k) {
-          if (Math.abs(p.data[i + k] - q.data[i + k]) > tolerance) {
-            ++differing;
-            break;
+      const near = (from, i, to, j) => {
+        for (let k = 0; k < 3; ++k) if (Math.abs(from.data[i + k] - to.data[j + k]) > tolerance) return false;
+        return true;
+      };
+      const matched = (from, to, x, y) => {
+        const i = (y * p.width + x) * 4;
+        for (let v = Math.max(0, y - reach); v <= Math.min(p.height - 1, y + reach); ++v) {
+          for (let u = Math.max(0, x - reach); u <= Math.min(p.width - 1, x + reach); ++u) {
+            if (near(from, i, to, (v * p.width + u) * 4)) return true;
           }
         }
-      }
-      return { share: differing / (p.width * p.height) };
+        return false;
+      };
+      const differs = (x, y) => !matched(p, q, x, y) || !matched(q, p, x, y);
+      return {
+        shares: regions.map((r) => {
+          let differing = 0;
+          let all = 0;
+          for (let y = Math.max(0, r.top); y < Math.min(p.height, r.bottom); ++y) {
+            for (let x = Math.max(0, r.left); x < Math.min(p.width, r.right); ++x) {
+              all += 1;
+              if (differs(x, y)) differing += 1;
+            }
+          }
+          return { name: r.name, share: all ? differing / all : 0, pixels: differing };
+        }),
+      };
     },
     first,
     second,
-    CHANNEL_TOLERANCE
+    CHANNEL_TOLERANCE,
+    reach,
+    regions
   );
+}
+
+// The display, each key and the band where its gold label is printed, in
+// the canvas's pixels. The band is beside the key on the turned faces.
+async function faceRegions(page, layout) {
+  return page.evaluate((turned) => {
+    const { keys, displayBox, face } = window.quillixPage;
+    const box = (name, k, grow) => ({
+      name,
+      left: Math.floor(k.x - face.x - k.width / 2 - grow.left * k.width),
+      right: Math.ceil(k.x - face.x + k.width / 2 + grow.right * k.width),
+      top: Math.floor(k.y - face.y - k.height / 2 - grow.top * k.height),
+      bottom: Math.ceil(k.y - face.y + k.height / 2 + grow.bottom * k.height),
+    });
+    const label = turned
+      ? { left: 0.6, right: 0.6, top: -1, bottom: 0 }
+      : { left: 0, right: 0, top: 0.6, bottom: -1 };
+    return [
+      box("display", displayBox, { left: 0, right: 0, top: 0, bottom: 0 }),
+      ...keys.map((k) => box(`key ${k.column},${k.row}`, k, { left: 0, right: 0, top: 0, bottom: 0 })),
+      ...keys.map((k) => box(`label of ${k.column},${k.row}`, k, label)),
+    ];
+  }, layout === 2 || layout === 3);
 }
 
 for (const layout of [0, 1, 2, 3, 4]) {
@@ -193,10 +245,15 @@ for (const layout of [0, 1, 2, 3, 4]) {
         writeFileSync(path.join(process.env.QUILLIX_FACE_PICTURES, `web-${layout}.png`), Buffer.from(shot, "base64"));
         writeFileSync(path.join(process.env.QUILLIX_FACE_PICTURES, `desktop-${layout}.png`), readFileSync(file));
       }
-      const result = await differingShare(page, readFileSync(file).toString("base64"), shot);
-      assert.ok(result.share !== undefined, `sizes differ: ${JSON.stringify(result.size)}`);
-      console.log(`layout ${layout}: ${(result.share * 100).toFixed(2)} % of the pixels differ`);
-      assert.ok(result.share <= FACE_DIFFERENCE_LIMIT, `layout ${layout}: ${(result.share * 100).toFixed(2)} % differ`);
+      const regions = await faceRegions(page, layout);
+      assert.ok(regions.length >= 79, `${regions.length} regions`);
+      const reach = pixelReach(await page.evaluate(() => window.quillixPage.keys));
+      const result = await differingShares(page, readFileSync(file).toString("base64"), shot, regions, reach);
+      assert.ok(result.shares !== undefined, `sizes differ: ${JSON.stringify(result.size)}`);
+      const top = [...result.shares].sort((a, b) => b.share - a.share).slice(0, 3);
+      console.log(`layout ${layout}: the most differing regions: ${top.map((r) => `${r.name} ${(r.share * 100).toFixed(2)} % (${r.pixels})`).join(", ")}`);
+      const over = result.shares.filter((r) => r.share > REGION_DIFFERENCE_LIMIT[reach]);
+      assert.deepEqual(over, [], `layout ${layout}: regions over the limit`);
       await page.close();
     } finally {
       rmSync(folder, { recursive: true, force: true });

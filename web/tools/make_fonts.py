@@ -35,7 +35,9 @@ def cut(path: str, text: str) -> tuple[bytes, dict]:
     options.layout_features = ["*"]
     options.name_IDs = ["*"]
     options.hinting = True
-    font = TTFont(path)
+    # The font's own dates are kept: a rebuild of the same sources gives the
+    # same bytes, so the page's offline cache stays valid.
+    font = TTFont(path, recalcTimestamp=False)
     subsetter = subset.Subsetter(options)
     subsetter.populate(text=text)
     subsetter.subset(font)

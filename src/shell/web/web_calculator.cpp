@@ -150,21 +150,23 @@ class WebCalculator {
   }
 
   // "column,row,x,y,w,h;" for each key of the face, its rectangle in the
-  // window's pixels: where a person taps it.
+  // window's pixels: where a person taps it; first the display's, as the
+  // cell -1,-1.
   std::string KeyPlaces() {
     const auto lock = session_.Lock();
-    std::string out;
     const int layout = session_.Layout();
     const int scale = session_.ScreenOf().scale;
     const FacePlace face = session_.Place();
+    const auto place = [&](KeyCellId cell, const Rect& screen) {
+      const Rect r = screen.Scaled(scale);
+      const auto at = [&](double v, int offset) { return std::to_string(offset + v * face.zoom); };
+      return std::to_string(cell.column) + "," + std::to_string(cell.row) + "," + at(r.x, face.x) +
+             "," + at(r.y, face.y) + "," + at(r.w, 0) + "," + at(r.h, 0) + ";";
+    };
+    std::string out = place({-1, -1}, ComputeDisplayGeometry(layout, false).display.AsRect());
     for (int i = 0; i < FaceKeyCount(layout); ++i) {
       const KeyCellId cell = FaceKey(layout, i);
-      const std::optional<KeyPlace> place = KeyGeometry(layout, cell);
-      if (!place) continue;
-      const Rect r = place->rect.Scaled(scale);
-      const auto at = [&](double v, int offset) { return std::to_string(offset + v * face.zoom); };
-      out += std::to_string(cell.column) + "," + std::to_string(cell.row) + "," + at(r.x, face.x) +
-             "," + at(r.y, face.y) + "," + at(r.w, 0) + "," + at(r.h, 0) + ";";
+      if (const std::optional<KeyPlace> key = KeyGeometry(layout, cell)) out += place(cell, key->rect);
     }
     return out;
   }
