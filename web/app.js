@@ -30,6 +30,7 @@
     done: 0,
     lastCopy: null,
     owner: false,
+    felt: null,
   });
 
   function showMessage(text, action) {
@@ -145,12 +146,16 @@
         placeCanvas({ x: m.x, y: m.y });
         break;
       case "display":
+        if (status.felt && status.felt.stopped === null && status.busy && !m.busy) {
+          status.felt.stopped = performance.now() - status.felt.at;
+        }
         status.display = m.text;
         status.busy = m.busy;
         status.slices = m.slices;
         break;
       case "done":
         status.done = m.seq;
+        if (status.felt && status.felt.seq === m.seq) status.felt.answered = performance.now() - status.felt.at;
         if (waitingFor.has(m.seq)) {
           waitingFor.get(m.seq)();
           waitingFor.delete(m.seq);
@@ -245,6 +250,10 @@
       if (e.pointerType === "mouse" && e.button !== 0) return;
       down.add(e.pointerId);
       stage.setPointerCapture(e.pointerId);
+      // What a person feels: when the calculator took this tap, and when a
+      // run it stopped was over, from the pointer's own time. (Without a
+      // worker the answer comes before send returns.)
+      status.felt = { at: e.timeStamp, seq: status.sent + 1, answered: null, stopped: null };
       send(Object.assign({ type: "pointerdown", pointer: e.pointerId }, at(e)));
       e.preventDefault();
     });

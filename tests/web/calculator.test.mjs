@@ -53,6 +53,7 @@ function nativeDisplay(keys) {
   return out.trim().split("\n")[0];
 }
 
+const LONG_COUNT = "g R/S f SST EXP 100000 STO 0 0 STO 1 f SST 2 RCL 0 STO + 1 f 5 0 GTO 2 RCL 1 g GSB g R/S";
 const SUM_TO_100 =
   "g R/S f SST SQRT 100 STO 0 0 STO 1 f SST 1 RCL 0 STO + 1 f 5 0 GTO 1 RCL 1 g GSB g R/S";
 
@@ -64,37 +65,46 @@ test("keyed (2 + 3) x 4 shows 20.0000", { timeout: 60000 }, async () => {
   await page.close();
 });
 
-test("a tapped program sums 1 to 100 in slices while the page stays responsive", { timeout: 120000 }, async () => {
+test("a tapped program sums 1 to 100 in slices", { timeout: 120000 }, async () => {
   const page = await fresh();
   await tapKeys(page, SUM_TO_100);
-  // Every task of the page's own thread that takes longer than 50 ms while
-  // the runs go on (the browser's long-task entries).
-  await page.evaluate(() => {
-    window.longTasks = [];
-    window.longTaskObserver = new PerformanceObserver((list) => {
-      for (const entry of list.getEntries()) window.longTasks.push(entry.duration);
-    });
-    window.longTaskObserver.observe({ entryTypes: ["longtask"] });
-  });
   const slicesBefore = await page.evaluate(() => window.quillixPage.slices);
   await tapKeys(page, "GSB SQRT");
   await waitDisplay(page, "5,050.0000");
   // A long count (a hundred thousand rounds) needs many slices of one run;
   // the desktop program says what it shows.
-  const long = "g R/S f SST EXP 100000 STO 0 0 STO 1 f SST 2 RCL 0 STO + 1 f 5 0 GTO 2 RCL 1 g GSB g R/S";
-  await tapKeys(page, long);
+  await tapKeys(page, LONG_COUNT);
   await tapKeys(page, "GSB EXP");
-  await waitDisplay(page, nativeDisplay(`${SUM_TO_100} ${long} GSB EXP`), 60000);
-  const longTasks = await page.evaluate(() => {
-    window.longTaskObserver.disconnect();
-    return window.longTasks;
-  });
+  await waitDisplay(page, nativeDisplay(`${SUM_TO_100} ${LONG_COUNT} GSB EXP`), 60000);
   const slices = (await page.evaluate(() => window.quillixPage.slices)) - slicesBefore;
   assert.ok(slices > 1, `the runs took ${slices} slice(s)`);
-  assert.deepEqual(longTasks, [], "tasks of the page over 50 ms");
   assert.deepEqual(page.errors, []);
-  await page.close();
 });
+
+// What a person feels while a long program runs: the key tapped is taken
+// at once, and R/S stops the run at once (both within 100 ms, measured on
+// the page from the pointer's event).
+for (const where of ["in its worker", "on the page, opened from disk"]) {
+  test(`a tap is answered and R/S stops a long run within 100 ms, ${where}`, { timeout: 120000 }, async () => {
+    const page = where.startsWith("in")
+      ? await fresh()
+      : await open(browser, "file://" + path.join(root, "build-web/index.html"));
+    // A program that counts until it is stopped.
+    await tapKeys(page, "g R/S f SST EXP f SST 3 1 STO + 1 GTO 3 g GSB g R/S");
+    await tapKeys(page, "GSB EXP", { settle: false });
+    await page.waitForFunction(() => window.quillixPage.busy === true);
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    await tapKeys(page, "R/S", { settle: false });
+    await page.waitForFunction(() => window.quillixPage.busy === false, { timeout: 5000 });
+    const felt = await page.evaluate(() => window.quillixPage.felt);
+    console.log(`${where}: the tap answered in ${felt.answered.toFixed(1)} ms, the run stopped in ${felt.stopped.toFixed(1)} ms`);
+    assert.ok(felt.answered <= 100, `the tap was answered in ${felt.answered} ms`);
+    assert.ok(felt.stopped <= 100, `the run stopped in ${felt.stopped} ms`);
+    await tapKeys(page, "RCL 1");
+    assert.ok(Number((await display(page)).replace(/,/g, "")) > 0, "it counted before it stopped");
+    assert.deepEqual(page.errors, []);
+  });
+}
 
 // The worked examples of the guide, keyed on the face as it shows them.
 function guideExample(id) {

@@ -134,8 +134,10 @@ export function cellsOf(sequence) {
   return cells;
 }
 
-export async function tapKeys(page, sequence) {
-  for (const [column, row] of cellsOf(sequence)) await tapCell(page, column, row);
+// Each key waits for the run it started, as batch mode does, unless
+// `settle` is false.
+export async function tapKeys(page, sequence, { settle = true } = {}) {
+  for (const [column, row] of cellsOf(sequence)) await tapCell(page, column, row, { settle });
 }
 
 // Waits until the calculator has handled every event sent and no run is
@@ -177,11 +179,10 @@ export async function keyMiddle(page, column, row) {
 }
 
 // A tap at the key's middle: a real pointer down and up there.
-export async function tapCell(page, column, row) {
+export async function tapCell(page, column, row, { settle: wait = true } = {}) {
   const point = await keyMiddle(page, column, row);
   await page.mouse.move(point.x, point.y);
   await page.mouse.down();
   await page.mouse.up();
-  // Each key waits for the run it started, as batch mode does.
-  await settle(page);
+  if (wait) await settle(page);
 }

@@ -1,0 +1,92 @@
+// The page on a phone: every key a finger can hit (a target of at least
+// 44 by 44 CSS pixels, Apple's and Google's guidance), taps at the keys'
+// middles computing as on the desktop, and a page that cannot start says so
+// instead of staying dark.
+import { test, before, after, afterEach } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { cpSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { serve, launch, open, closePages, root, site, settle, keyMiddle, waitDisplay, tapKeys } from "./harness.mjs";
+
+const PHONE = { width: 390, height: 844, density: 3, touch: true };
+const TARGET = 44;
+
+let server;
+let browser;
+before(async () => {
+  server = await serve();
+  browser = await launch();
+});
+afterEach(closePages);
+after(async () => {
+  await browser.close();
+  server.close();
+});
+
+async function fresh(query = "") {
+  const page = await open(browser, server.url + query, PHONE);
+  await page.evaluate(() => localStorage.clear());
+  await page.reload();
+  await page.waitForFunction(() => window.quillixPage && window.quillixPage.keys.length > 0);
+  return page;
+}
+
+// The key a finger's tap at a point of the page pressed, as "column,row".
+async function tapAt(page, x, y) {
+  await page.evaluate(() => (window.quillixPage.press = null));
+  await page.touchscreen.tap(x, y);
+  await page.waitForFunction(() => window.quillixPage.press !== null);
+  await settle(page);
+  const pressed = await page.evaluate(() => window.quillixPage.press);
+  // Whatever the key began (the memory window, a prefix) ends here.
+  await page.keyboard.press("Escape");
+  await settle(page);
+  return pressed;
+}
+
+for (const layout of [0, 2]) {
+  test(`on a 390x844 phone every key of layout ${layout} takes a finger anywhere in a 44x44 square around its middle`, { timeout: 180000 }, async () => {
+    const page = await fresh(`?layout=${layout}`);
+    const keys = await page.evaluate(() => window.quillixPage.keys);
+    assert.ok(keys.length >= 39);
+    const half = TARGET / 2 - 0.5;
+    for (const key of keys) {
+      const middle = await keyMiddle(page, key.column, key.row);
+      for (const [dx, dy] of [[0, 0], [-half, -half], [half, -half], [-half, half], [half, half]]) {
+        const hit = await tapAt(page, middle.x + dx, middle.y + dy);
+        assert.equal(hit, `${key.column},${key.row}`, `layout ${layout}, ${dx},${dy} from the middle`);
+      }
+    }
+  });
+}
+
+test("on a phone, taps at the keys' middles compute as on the desktop", { timeout: 60000 }, async () => {
+  const page = await fresh();
+  const keys = "2 ENTER 3 Y^X 1/X 9 SQRT +";
+  const expected = execFileSync(path.join(root, "build/quillix"), ["--keys", keys], { encoding: "utf8" }).trim().split("\n")[0];
+  for (const token of keys.split(" ")) {
+    const cells = { 2: [2, 2], ENTER: [4, 2], 3: [1, 2], "Y^X": [6, 0], "1/X": [5, 0], 9: [1, 0], SQRT: [9, 0], "+": [0, 3] };
+    const middle = await keyMiddle(page, ...cells[token]);
+    await page.touchscreen.tap(middle.x, middle.y);
+    await settle(page);
+  }
+  await waitDisplay(page, expected);
+});
+
+test("a page whose calculator cannot start says so", { timeout: 60000 }, async () => {
+  const folder = mkdtempSync(path.join(tmpdir(), "quillix-broken-"));
+  try {
+    cpSync(site, folder, { recursive: true });
+    writeFileSync(path.join(folder, "quillix.js"), "throw new Error('this module is broken');\n");
+    const broken = await serve(folder);
+    const page = await open(browser, broken.url, { ready: false });
+    await page.waitForFunction(() => !document.getElementById("message").hidden, { timeout: 20000 });
+    const text = await page.evaluate(() => document.getElementById("message").textContent);
+    assert.match(text, /could not start/);
+    broken.close();
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+});
