@@ -11,6 +11,8 @@ cd "$(dirname "$0")/.."
 # Debian's emscripten runs its optimizer with the acorn of Debian's node
 # packages.
 export NODE_PATH=/usr/share/nodejs
+# Objects for the browser are not the desktop's: no compiler launcher.
+unset CMAKE_CXX_COMPILER_LAUNCHER
 JOBS=$(nproc 2>/dev/null || echo 2)
 OUT=build-web
 

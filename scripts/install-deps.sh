@@ -1,8 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages the build needs, only those that are missing.
 # With --web, those of the browser build and its tests instead (large: a
-# compiler and a browser), which only scripts/build-web.sh and
-# scripts/test-web.sh ask for.
+# compiler and a browser), which scripts/build-web.sh asks for.
 set -eu
 
 # FreeType and libpng render the face and write screenshots; fonts-wine brings
@@ -21,9 +20,10 @@ PACKAGES="$PACKAGES dpkg-dev librsvg2-bin lintian desktop-file-utils appstream x
 
 # emscripten compiles the engine for the browser (its own libc++, no ports);
 # googletest is GoogleTest's source, built with it for the tests under node;
-# fonttools cuts the face's fonts down to the characters it shows; chromium
-# runs the page in the browser tests, driven from node.
-WEB_PACKAGES="cmake make emscripten googletest fonttools fonts-wine fonts-dejavu-core chromium nodejs"
+# fonttools (with the system's python3) cuts the face's fonts down to the
+# characters it shows; rsvg-convert draws the page's icons; chromium runs the
+# page in the browser tests, driven from node.
+WEB_PACKAGES="cmake make emscripten googletest python3 fonttools librsvg2-bin fonts-wine fonts-dejavu-core chromium nodejs"
 if [ "${1:-}" = "--web" ]; then
   PACKAGES="$WEB_PACKAGES"
   command -v npm >/dev/null 2>&1 || PACKAGES="$PACKAGES npm"

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Checks the layer order, then builds and runs every test: a plain build, then one under AddressSanitizer
-# and UndefinedBehaviorSanitizer, then each fuzz target for a bounded time.
+# and UndefinedBehaviorSanitizer, then each fuzz target for a bounded time, then the Debian package,
+# then the page in a browser.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -43,3 +44,8 @@ if [ "$(id -u)" -eq 0 ]; then
 else
   echo "test.sh: not root, the Debian package is not installed and tested (scripts/test-deb.sh)"
 fi
+
+# The calculator in the browser: the web folder built with emscripten, then
+# the page in headless Chromium beside the desktop program built above
+# (after the package, which would otherwise carry the folder along).
+./scripts/test-web.sh

@@ -1,7 +1,7 @@
 // The program loop's speed in the browser beside the desktop's, in one run:
 // a count-down loop of two steps a round (DSE, GTO) keyed on both, timed
 // from the key that starts it to its end. Also the folder's size (gzip) and
-// the time from navigation to the first painted face.
+// the time from navigation to the first painted face, cold and warm.
 // Usage: node tests/web/bench.mjs [rounds]
 import { execFileSync } from "node:child_process";
 import { readdirSync, readFileSync, statSync } from "node:fs";
@@ -32,20 +32,33 @@ const server = await serve();
 const browser = await launch();
 try {
   const page = await open(browser, server.url);
+  await page.waitForFunction(() => window.quillixPage.firstFrame !== null);
   const firstFace = await page.evaluate(() => window.quillixPage.firstFrame);
+  // Again with the files in the browser's caches (a returning visitor).
+  await page.evaluate(() => navigator.serviceWorker && navigator.serviceWorker.ready);
+  await page.reload();
+  await waitReady(page);
+  await page.waitForFunction(() => window.quillixPage.firstFrame !== null);
+  const warmFace = await page.evaluate(() => window.quillixPage.firstFrame);
   await page.evaluate(() => localStorage.clear());
   await tapKeys(page, program(rounds));
-  await page.evaluate(() => (window.quillixPage.runMilliseconds = null));
-  await tapKeys(page, "GSB EXP");
-  await page.waitForFunction(() => window.quillixPage.runMilliseconds !== null, { timeout: 600000 });
-  const browserSeconds = (await page.evaluate(() => window.quillixPage.runMilliseconds)) / 1000;
-  // The desktop's start-up is taken off by a run of one round.
-  const desktopSeconds = nativeSeconds(rounds) - nativeSeconds(1);
+  // The best of three runs each, taken in turns, so that a busy machine
+  // slows both alike.
+  let browserSeconds = Infinity;
+  let desktopSeconds = Infinity;
+  for (let i = 0; i < 3; ++i) {
+    await page.evaluate(() => (window.quillixPage.runMilliseconds = null));
+    await tapKeys(page, "GSB EXP");
+    await page.waitForFunction(() => window.quillixPage.runMilliseconds !== null, { timeout: 600000 });
+    browserSeconds = Math.min(browserSeconds, (await page.evaluate(() => window.quillixPage.runMilliseconds)) / 1000);
+    // The desktop's start-up is taken off by a run of one round.
+    desktopSeconds = Math.min(desktopSeconds, nativeSeconds(rounds) - nativeSeconds(1));
+  }
   const n = steps(rounds);
   const rate = (s) => (n / s / 1e6).toFixed(1);
   console.log(`program loop, ${n} steps: browser ${rate(browserSeconds)} M steps/s, desktop ${rate(desktopSeconds)} M steps/s (${((desktopSeconds / browserSeconds) * 100).toFixed(0)} % of the desktop's speed)`);
   console.log(`folder ${path.relative(root, site)}/: ${(folderGzipBytes(site) / 1024).toFixed(0)} KiB gzip`);
-  console.log(`navigation to first painted face: ${firstFace.toFixed(0)} ms`);
+  console.log(`navigation to first painted face: ${firstFace.toFixed(0)} ms cold, ${warmFace.toFixed(0)} ms warm`);
 } finally {
   await browser.close();
   server.close();

@@ -75,6 +75,20 @@ test("on a phone, taps at the keys' middles compute as on the desktop", { timeou
   await waitDisplay(page, expected);
 });
 
+test("the face keeps clear of a notch and a home bar", { timeout: 60000 }, async () => {
+  const page = await fresh();
+  // Insets as env(safe-area-inset-*) gives them, the top one deep enough
+  // that a face centred in the whole page would reach into it.
+  await page.addStyleTag({ content: "#stage { padding: 200px 0 34px 0 !important; }" });
+  await page.waitForFunction(() => {
+    const r = document.getElementById("face").getBoundingClientRect();
+    return r.top >= 200 && r.bottom <= 844 - 34;
+  });
+  const middle = await keyMiddle(page, 3, 0); // 7
+  await page.touchscreen.tap(middle.x, middle.y);
+  await waitDisplay(page, "7");
+});
+
 test("a page whose calculator cannot start says so", { timeout: 60000 }, async () => {
   const folder = mkdtempSync(path.join(tmpdir(), "quillix-broken-"));
   try {
