@@ -119,10 +119,13 @@
     if (m.x !== undefined) {
       face.x = m.x;
       face.y = m.y;
-      status.face = { x: m.x / density, y: m.y / density };
-      canvas.style.left = m.x / density + "px";
-      canvas.style.top = m.y / density + "px";
     }
+    // The calculator places the face in the stage's content box; the
+    // canvas is placed from its padding box.
+    const style = getComputedStyle(stage);
+    status.face = { x: face.x / density, y: face.y / density };
+    canvas.style.left = parseFloat(style.paddingLeft) + face.x / density + "px";
+    canvas.style.top = parseFloat(style.paddingTop) + face.y / density + "px";
   }
 
   const waitingFor = new Map(); // seq -> resolve, for events the page waits on
@@ -146,9 +149,6 @@
         placeCanvas({ x: m.x, y: m.y });
         break;
       case "display":
-        if (status.felt && status.felt.stopped === null && status.busy && !m.busy) {
-          status.felt.stopped = performance.now() - status.felt.at;
-        }
         status.display = m.text;
         status.busy = m.busy;
         status.slices = m.slices;
@@ -163,6 +163,7 @@
         break;
       case "run":
         status.runMilliseconds = m.milliseconds;
+        if (status.felt && status.felt.stopped === null) status.felt.stopped = performance.now() - status.felt.at;
         break;
       case "press":
         status.press = m.cell;

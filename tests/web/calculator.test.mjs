@@ -137,12 +137,9 @@ test("a reload restores the stack and the program exactly", { timeout: 120000 },
   const page = await fresh();
   await tapKeys(page, SUM_TO_100);
   await tapKeys(page, "1 ENTER 2 ENTER 3 ENTER 4.5");
-  // The file keeps a number still being keyed as X, as the desktop's exit does.
-  await page.waitForFunction(() => window.quillixPage.saves > 0);
-  await page.waitForFunction(() => {
-    const bytes = localStorage.getItem("quillix-state");
-    return bytes && window.lastBytes === bytes ? true : ((window.lastBytes = bytes), false);
-  }, { polling: 200 });
+  // The file keeps a number still being keyed as X, as the desktop's exit
+  // does; the work of the last second is saved once things are quiet.
+  await new Promise((resolve) => setTimeout(resolve, 1500));
   const kept = await page.evaluate(() => localStorage.getItem("quillix-state"));
   await page.reload();
   await waitReady(page);
