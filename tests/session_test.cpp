@@ -247,8 +247,8 @@ TEST_F(SessionTest, AFingerBesideAKeyOrOnItsLabelTakesThatKeyOnlyWhenTouchReache
   // Just above the key, where its gold label is: no key there.
   const Point label = Middle(DigitCell(7));
   const int above = static_cast<int>(label.y - (seven->rect.h * scale / 2.0 + 4 * scale) * zoom);
-  ASSERT_FALSE(
-      HitTest(kLayoutPortrait, scale, static_cast<int>(label.x / zoom), static_cast<int>(above / zoom)));
+  ASSERT_FALSE(HitTest(kLayoutPortrait, scale, static_cast<int>(label.x / zoom),
+                       static_cast<int>(above / zoom)));
   session.PenDown(label.x, above);
   session.PenUp();
   EXPECT_EQ(Display(), "0.0000") << "the desktop's pen misses";
@@ -465,14 +465,15 @@ class StoredSession : public ::testing::Test {
     return StateBytesAsSaved(donor.Machine());
   }
   LoadResult Start(const std::vector<std::uint8_t>& bytes) {
-    return batch.SessionOf().StartFromBytes(bytes, [this](std::span<const std::uint8_t> kept, std::string& error) {
-      if (!storeWorks) {
-        error = "the storage is full";
-        return false;
-      }
-      stored.emplace_back(kept.begin(), kept.end());
-      return true;
-    });
+    return batch.SessionOf().StartFromBytes(
+        bytes, [this](std::span<const std::uint8_t> kept, std::string& error) {
+          if (!storeWorks) {
+            error = "the storage is full";
+            return false;
+          }
+          stored.emplace_back(kept.begin(), kept.end());
+          return true;
+        });
   }
   double Register5Of(const std::vector<std::uint8_t>& bytes) {
     BatchSession reader;

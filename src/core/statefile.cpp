@@ -74,7 +74,8 @@ bool SaveState(const MachineState& m, const std::filesystem::path& file, std::st
 bool StateBytesSound(std::span<const std::uint8_t> bytes, std::string* problem) {
   StateImage image;
   const LoadResult check = DecodeImage(bytes, image);
-  if (problem != nullptr) *problem = check.ok() ? "" : "the calculator's state is unsound: " + check.problem;
+  if (problem != nullptr)
+    *problem = check.ok() ? "" : "the calculator's state is unsound: " + check.problem;
   return check.ok();
 }
 

@@ -60,7 +60,7 @@ StartUpReport Session::Start(const std::optional<std::filesystem::path>& stateFi
 }
 
 LoadResult Session::StartFromBytes(std::span<const std::uint8_t> bytes, StateStore store,
-                                  std::optional<int> layout) {
+                                   std::optional<int> layout) {
   LoadResult load;
   {
     const auto lock = Lock();

@@ -19,7 +19,8 @@ std::optional<std::int64_t> TimerTable::NextDue() const {
 std::optional<TimerId> TimerTable::TakeDue(std::int64_t now) {
   auto earliest = timers_.end();
   for (auto it = timers_.begin(); it != timers_.end(); ++it) {
-    if (it->second.due <= now && (earliest == timers_.end() || it->second.due < earliest->second.due)) {
+    if (it->second.due <= now &&
+        (earliest == timers_.end() || it->second.due < earliest->second.due)) {
       earliest = it;
     }
   }

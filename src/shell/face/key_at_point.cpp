@@ -116,7 +116,9 @@ std::optional<KeyHit> HitTest(int layout, int scale, int x, int y) {
 std::optional<KeyHit> TouchTest(int layout, int scale, int x, int y, int reach) {
   const std::optional<KeyHit> hit = HitTest(layout, scale, x, y);
   if (hit || reach <= 0) return hit;
-  const auto gap = [](int v, int low, int high) { return v < low ? low - v : v > high ? v - high : 0; };
+  const auto gap = [](int v, int low, int high) {
+    return v < low ? low - v : v > high ? v - high : 0;
+  };
   std::optional<KeyHit> nearest;
   long long best = static_cast<long long>(reach) * scale * reach * scale;
   for (int i = 0; i < FaceKeyCount(layout); ++i) {

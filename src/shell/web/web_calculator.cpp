@@ -166,7 +166,8 @@ class WebCalculator {
     std::string out = place({-1, -1}, ComputeDisplayGeometry(layout, false).display.AsRect());
     for (int i = 0; i < FaceKeyCount(layout); ++i) {
       const KeyCellId cell = FaceKey(layout, i);
-      if (const std::optional<KeyPlace> key = KeyGeometry(layout, cell)) out += place(cell, key->rect);
+      if (const std::optional<KeyPlace> key = KeyGeometry(layout, cell))
+        out += place(cell, key->rect);
     }
     return out;
   }
