@@ -171,6 +171,13 @@ int NeighbourIndex(const std::vector<AccessibleKey>& keys, int from, FocusMove m
   return best;
 }
 
+// A rectangle of the face, in face units, in window pixels.
+Rect InWindow(const FacePlacement& place, const Rect& r) {
+  const double factor = place.scale * place.zoom;
+  const auto pixels = [factor](int units) { return static_cast<int>(std::lround(units * factor)); };
+  return {place.offsetX + pixels(r.x), place.offsetY + pixels(r.y), pixels(r.w), pixels(r.h)};
+}
+
 }  // namespace
 
 const KeySpeech& SpeechOf(KeyCellId cell) {
@@ -190,18 +197,14 @@ std::string ShiftedDescription(KeyCellId cell) {
 }
 
 std::vector<AccessibleKey> KeysInWindow(const FacePlacement& place) {
-  const double factor = place.scale * place.zoom;
-  const auto pixels = [factor](int units) { return static_cast<int>(std::lround(units * factor)); };
   std::vector<AccessibleKey> keys;
   for (int i = 0; i < FaceKeyCount(place.layout); ++i) {
     const KeyCellId cell = FaceKey(place.layout, i);
-    const Rect r = KeyGeometry(place.layout, cell)->rect;
     AccessibleKey key;
     key.cell = cell;
     key.name = SpeechOf(cell).name;
     key.description = ShiftedDescription(cell);
-    key.bounds = {place.offsetX + pixels(r.x), place.offsetY + pixels(r.y), pixels(r.w),
-                  pixels(r.h)};
+    key.bounds = InWindow(place, KeyGeometry(place.layout, cell)->rect);
     keys.push_back(std::move(key));
   }
   return keys;
@@ -246,6 +249,12 @@ AccessibleScreen DescribeScreen(const MachineState& m, const FacePlacement& plac
   }
   screen.display = SpokenDisplay(m);
   screen.annunciators = AnnunciatorsShown(m);
+  screen.window = {0, 0, place.windowWidth, place.windowHeight};
+  const bool stack = m.Mode.StackWindowShown != 0;
+  screen.displayBounds =
+      InWindow(place, ComputeDisplayGeometry(place.layout, stack).display.AsRect());
+  screen.annunciatorBounds =
+      InWindow(place, ComputeAnnunciatorGeometry(place.layout).strip.AsRect());
   return screen;
 }
 
@@ -276,6 +285,7 @@ void AccessibilityModel::Take(AccessibleScreen now) {
   }
   what.display = now.display != current_.display;
   what.annunciators = now.annunciators != current_.annunciators;
+  what.bounds = what.bounds || now.window != current_.window;
   what.focus = what.face || now.focus != current_.focus;
   if (!what.face && !what.bounds && !what.pressed && !what.display && !what.annunciators &&
       !what.focus) {

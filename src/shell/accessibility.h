@@ -42,6 +42,10 @@ struct AccessibleScreen {
   std::vector<AccessibleKey> keys;  // in reading order
   std::string display;
   std::vector<std::string> annunciators;
+  // Window pixels: the whole window, the display, the annunciator strip.
+  Rect window;
+  Rect displayBounds;
+  Rect annunciatorBounds;
   std::optional<int> focus;  // index into keys while the focus ring is shown
 };
 
@@ -52,6 +56,8 @@ struct FacePlacement {
   double zoom = 1.0;
   int offsetX = 0;
   int offsetY = 0;
+  int windowWidth = 0;
+  int windowHeight = 0;
 };
 
 // The keys of the layout's face in reading order, each once, with their
@@ -76,7 +82,7 @@ int MoveFocusIndex(const std::vector<AccessibleKey>& keys, std::optional<int> fr
 // What changed between two descriptions.
 struct AccessibleChanges {
   bool face = false;     // other keys: the buttons are replaced
-  bool bounds = false;   // the same keys at other places
+  bool bounds = false;   // the same keys, or the window, at other places
   bool pressed = false;  // a key went down or up
   bool display = false;
   bool annunciators = false;

@@ -540,7 +540,13 @@ std::optional<KeyCellId> Session::FocusedKey() const {
 }
 
 FacePlacement Session::Placement() const {
-  return {machine_.Work.LayoutType, screen_.scale, zoom_, offsetX_, offsetY_};
+  return {machine_.Work.LayoutType,
+          screen_.scale,
+          zoom_,
+          offsetX_,
+          offsetY_,
+          window_.width,
+          window_.height};
 }
 
 void Session::PublishAccessibility() {
