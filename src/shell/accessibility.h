@@ -101,6 +101,7 @@ class AccessibilityModel {
  public:
   const AccessibleScreen& Current() const { return current_; }
   void SetListener(AccessibilityListener* listener) { listener_ = listener; }
+  bool HasListener() const { return listener_ != nullptr; }
   // Takes what the window shows now and tells the listener what changed.
   void Take(AccessibleScreen now);
 

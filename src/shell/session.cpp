@@ -549,8 +549,28 @@ FacePlacement Session::Placement() const {
           window_.height};
 }
 
+const AccessibilityModel& Session::Accessibility() {
+  if (accessibilityStale_) {
+    const auto lock = Lock();
+    accessibilityStale_ = false;
+    accessibility_.Take(DescribeScreen(machine_, Placement(), FocusedKey()));
+  }
+  return accessibility_;
+}
+
+void Session::SetAccessibilityListener(AccessibilityListener* listener) {
+  accessibility_.SetListener(listener);
+  accessibilityStale_ = true;
+}
+
 void Session::PublishAccessibility() {
-  accessibility_.Take(DescribeScreen(machine_, Placement(), FocusedKey()));
+  // Describing the face on every keystroke of a batch run would cost it
+  // time for nobody.
+  accessibilityStale_ = !accessibility_.HasListener();
+  // The listener reads the model while it hears: it is current by then.
+  if (!accessibilityStale_) {
+    accessibility_.Take(DescribeScreen(machine_, Placement(), FocusedKey()));
+  }
 }
 
 std::optional<Update> Session::FocusKeyDown(const PcKey& key, int keyId) {

@@ -150,12 +150,12 @@ class Session {
   // The key in the ring, while the ring shows.
   std::optional<KeyCellId> FocusedKey() const;
 
-  // The calculator as a screen reader presents it, current after every
-  // verb; the listener hears each change, on the thread of the verb.
-  const AccessibilityModel& Accessibility() const { return accessibility_; }
-  void SetAccessibilityListener(AccessibilityListener* listener) {
-    accessibility_.SetListener(listener);
-  }
+  // The calculator as a screen reader presents it. With a listener it is
+  // brought up to date as every verb ends, and the listener hears each
+  // change on the thread of the verb; without one (batch mode) only when
+  // asked for.
+  const AccessibilityModel& Accessibility();
+  void SetAccessibilityListener(AccessibilityListener* listener);
 
   // Paints everything the window shows into another canvas (a
   // screenshot), the key held down and the focus ring included.
@@ -270,6 +270,7 @@ class Session {
   std::optional<KeyCellId> focus_;
   bool focusShown_ = false;
   AccessibilityModel accessibility_;
+  bool accessibilityStale_ = true;
 };
 
 }  // namespace quillix
