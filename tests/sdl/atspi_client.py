@@ -162,6 +162,8 @@ def main():
         if not check(window_id, "xdotool does not find the window"):
             return
         xdotool("windowfocus", "--sync", window_id[0])
+        active = wait_for(lambda: frame.get_state_set().contains(Atspi.StateType.ACTIVE), 5)
+        check(active, "the window has the keyboard, its frame is not active")
         xdotool("key", "--window", window_id[0], "Tab")
         focused = wait_for(lambda: [e for e in events if e[0] == "object:state-changed:focused"
                                     and e[1] == 1 and e[3] == Atspi.Role.PUSH_BUTTON], 5)

@@ -41,10 +41,19 @@ struct QuillixText {
 struct QuillixTextClass {
   QuillixAccessibleClass parent_class;
 };
+struct QuillixFrame {
+  QuillixAccessible parent;
+};
+struct QuillixFrameClass {
+  QuillixAccessibleClass parent_class;
+};
 
 void quillix_component_init(AtkComponentIface* iface);
 void quillix_action_init(AtkActionIface* iface);
 void quillix_text_iface_init(AtkTextIface* iface);
+// A window has no methods of its own, only the signals that say it was
+// activated or deactivated, which screen readers follow.
+void quillix_window_init(AtkWindowIface*) {}
 
 G_DEFINE_TYPE_WITH_CODE(QuillixAccessible, quillix_accessible, ATK_TYPE_OBJECT,
                         G_IMPLEMENT_INTERFACE(ATK_TYPE_COMPONENT, quillix_component_init))
@@ -52,6 +61,8 @@ G_DEFINE_TYPE_WITH_CODE(QuillixKey, quillix_key, quillix_accessible_get_type(),
                         G_IMPLEMENT_INTERFACE(ATK_TYPE_ACTION, quillix_action_init))
 G_DEFINE_TYPE_WITH_CODE(QuillixText, quillix_text, quillix_accessible_get_type(),
                         G_IMPLEMENT_INTERFACE(ATK_TYPE_TEXT, quillix_text_iface_init))
+G_DEFINE_TYPE_WITH_CODE(QuillixFrame, quillix_frame, quillix_accessible_get_type(),
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_WINDOW, quillix_window_init))
 
 QuillixAccessible* Self(gpointer object) {
   return reinterpret_cast<QuillixAccessible*>(object);
@@ -69,7 +80,7 @@ class AtkTree : public AccessibleWindow, public AccessibilityListener {
   AtkTree(Session& session, WindowOrigin origin) : session_(session), origin_(std::move(origin)) {
     application_ = Make(quillix_accessible_get_type(), Part::Application, ATK_ROLE_APPLICATION);
     atk_object_set_name(application_, "Quillix");
-    frame_ = Make(quillix_accessible_get_type(), Part::Frame, ATK_ROLE_FRAME);
+    frame_ = Make(quillix_frame_get_type(), Part::Frame, ATK_ROLE_FRAME);
     atk_object_set_name(frame_, "Quillix");
     atk_object_set_parent(frame_, application_);
     display_ = Make(quillix_text_get_type(), Part::Display, ATK_ROLE_LABEL);
@@ -102,6 +113,7 @@ class AtkTree : public AccessibleWindow, public AccessibilityListener {
     if (active == active_) return;
     active_ = active;
     atk_object_notify_state_change(frame_, ATK_STATE_ACTIVE, active);
+    g_signal_emit_by_name(frame_, active ? "activate" : "deactivate");
   }
 
   void Changed(const AccessibleScreen& before, const AccessibleScreen& now,
@@ -248,7 +260,7 @@ class AtkTree : public AccessibleWindow, public AccessibilityListener {
   AtkObject* annunciators_ = nullptr;
   std::vector<AtkObject*> keys_;
   std::vector<KeyCellId> clicks_;
-  bool active_ = true;
+  bool active_ = false;  // until the window has the keyboard
 };
 
 // AtkObject.
@@ -317,6 +329,8 @@ void quillix_key_class_init(QuillixKeyClass*) {}
 void quillix_key_init(QuillixKey*) {}
 void quillix_text_class_init(QuillixTextClass*) {}
 void quillix_text_init(QuillixText*) {}
+void quillix_frame_class_init(QuillixFrameClass*) {}
+void quillix_frame_init(QuillixFrame*) {}
 
 // AtkComponent.
 
@@ -479,7 +493,7 @@ void InstallUtil(AtkObject* root) {
   util->add_global_event_listener = AddGlobalEventListener;
   util->remove_global_event_listener = RemoveGlobalEventListener;
   // The interfaces whose signals the bridge hooks by name.
-  for (GType type : {ATK_TYPE_TEXT, ATK_TYPE_COMPONENT, ATK_TYPE_ACTION}) {
+  for (GType type : {ATK_TYPE_TEXT, ATK_TYPE_COMPONENT, ATK_TYPE_ACTION, ATK_TYPE_WINDOW}) {
     g_type_default_interface_ref(type);
   }
 }
