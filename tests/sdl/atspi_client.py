@@ -8,7 +8,13 @@ system's python3 (GObject introspection and the Atspi typelib):
     atspi_client.py QUILLIX PORTRAIT_KEYS LANDSCAPE_KEYS
 
 It starts QUILLIX itself, so that the window joins this session's bus, and
-exits 0 when every check holds, 1 with the failures on stderr otherwise.
+checks: the application is there with its frame; every key of the portrait
+face is a push button with a name of its own and a "click" action; the
+display reads 0.0000, and clicking 7 makes it read 7 with a text-changed
+event and an announcement; the frame is active once the window has the
+keyboard; Tab sends a key's focused-state event; Ctrl+R turns the window and
+the buttons become those of the landscape face. It exits 0 when every check
+holds, 1 with the failures on stderr otherwise.
 The bus is asynchronous: listeners are registered before anything is done,
 and every check polls with a deadline.
 """

@@ -103,9 +103,12 @@ class AtkTree : public AccessibleWindow, public AccessibilityListener {
   AtkObject* Root() const { return application_; }
   const AccessibleScreen& Model() const { return session_.Accessibility().Current(); }
 
+  // A bounded number of rounds: a source that is always ready cannot keep
+  // the window from its own events.
   bool Pump() override {
+    constexpr int kMostRounds = 64;
     bool any = false;
-    while (g_main_context_iteration(nullptr, FALSE)) any = true;
+    for (int i = 0; i < kMostRounds && g_main_context_iteration(nullptr, FALSE); ++i) any = true;
     return any;
   }
   std::vector<KeyCellId> TakeClicks() override { return std::exchange(clicks_, {}); }
