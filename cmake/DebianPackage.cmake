@@ -37,9 +37,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
-# Tahoma sets the face as it was designed; xdg-open shows the guide on F1.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wine, xdg-utils")
+# ATK and its bridge put the window's keys and display on the desktop's
+# accessibility bus (dpkg-shlibdeps finds them too, with their versions).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libatk1.0-0, libatk-bridge2.0-0")
+# Tahoma sets the face as it was designed; xdg-open shows the guide on F1;
+# the AT-SPI bus and registry let a screen reader find the window.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wine, xdg-utils, at-spi2-core")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "programmable scientific calculator in Reverse Polish Notation")

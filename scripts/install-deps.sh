@@ -17,6 +17,10 @@ PACKAGES="cmake g++ make pkg-config libgtest-dev libbenchmark-dev libsdl2-dev li
 # for its PNG icons, the three validators, and what its install test runs
 # (xauth for xvfb-run, man-db for man -w).
 PACKAGES="$PACKAGES dpkg-dev librsvg2-bin lintian desktop-file-utils appstream xauth man-db"
+# ATK and its bridge put the window's keys and display on the desktop's
+# accessibility bus; its test starts a session bus with the AT-SPI registry
+# and reads the bus with the system's python3 through GObject introspection.
+PACKAGES="$PACKAGES libatk1.0-dev libatk-bridge2.0-dev dbus at-spi2-core python3-gi gir1.2-atspi-2.0"
 
 # emscripten compiles the engine for the browser (its own libc++, no ports);
 # googletest is GoogleTest's source, built with it for the tests under node;

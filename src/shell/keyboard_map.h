@@ -15,7 +15,9 @@ namespace quillix {
 
 // A key as the window sees it: `name` is the character the key gives without
 // Shift in lower case ("a", "7", ".", "+", "=") or one of "Enter", "Backspace",
-// "Escape", "Space", "F1". Keypad keys give the character they carry.
+// "Escape", "Space", "F1", "Tab", "Left", "Right", "Up", "Down". Keypad keys
+// give the character they carry. Tab and the arrows move the keyboard focus
+// on the face (the session's), not a key of this map.
 struct PcKey {
   std::string_view name;
   bool ctrl = false;

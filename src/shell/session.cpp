@@ -81,6 +81,7 @@ void Session::KeepUnusableAside(StartUpReport& report) {
 
 void Session::StartWithoutFile(std::optional<int> layout) {
   const auto lock = Lock();
+  const PublishAtEnd publish{*this};
   const int remembered =
       LayoutFor(ScreenInShape(base_, kLayoutPortrait), machine_.Mode.LayoutIndex);
   portraitLayout_ = layout && IsPortraitLayout(*layout) ? *layout : remembered;
@@ -172,6 +173,7 @@ void Session::ShowLayout(int layout) {
 
 void Session::SetScreen(const Screen& screen) {
   const auto lock = Lock();
+  const PublishAtEnd publish{*this};
   base_ = screen;
   screen_ = screen;
   view_ = FaceView(screen_, view_.Skin());
@@ -180,6 +182,7 @@ void Session::SetScreen(const Screen& screen) {
 
 Update Session::ShowShape(bool landscape) {
   const auto lock = Lock();
+  const PublishAtEnd publish{*this};
   const int layout = LayoutForShape(landscape ? 2 : 1, landscape ? 1 : 2);
   if (layout == machine_.Work.LayoutType) return {};
   ShowLayout(layout);
@@ -232,6 +235,7 @@ void Session::RelayoutFace() {
 
 Update Session::Resize(int width, int height) {
   const auto lock = Lock();
+  const PublishAtEnd publish{*this};
   const WindowSize size{width, height};
   if (size == window_ && canvas_) return {};
   window_ = size;
@@ -273,7 +277,8 @@ Update Session::PenDown(int x, int y, int pointerId) {
   input.x = x;
   input.y = y;
   input.keyId = pointerId;
-  return Handle(input);
+  Update update = HideFocus();
+  return update |= Handle(input);
 }
 
 Update Session::PenUp(int pointerId) {
@@ -314,6 +319,7 @@ Update Session::Release(PressSource source) {
 
 Update Session::Handle(const Input& input) {
   const auto lock = Lock();
+  const PublishAtEnd publish{*this};
   NoteActivity();
   if (machine_.Work.DisplayHeld) {
     waiting_.push_back(input);
@@ -368,10 +374,13 @@ Update Session::DoKeyDown(const PcKey& key, int keyId) {
     heldBy_.reset();
     return WholePaint();
   }
+  if (const std::optional<Update> focus = FocusKeyDown(key, keyId)) return *focus;
+  Update update;
+  if (key.name == "Escape") update |= DoHideFocus();
   const KeyAction action = ActionOf(key, m);
-  if (action.command) return RunCommand(*action.command);
-  if (!action.cell || !KeyGeometry(m.Work.LayoutType, *action.cell)) return {};
-  return DoPressCell(*action.cell, PressSource::Keyboard, keyId);
+  if (action.command) return update |= RunCommand(*action.command);
+  if (!action.cell || !KeyGeometry(m.Work.LayoutType, *action.cell)) return update;
+  return update |= DoPressCell(*action.cell, PressSource::Keyboard, keyId);
 }
 
 Update Session::DoPressCell(KeyCellId cell, PressSource source, int keyId) {
@@ -394,6 +403,7 @@ Update Session::DoPressCell(KeyCellId cell, PressSource source, int keyId) {
   heldBy_ = source;
   heldKeyId_ = keyId;
   if (canvas_) view_.DrawKeyPressed(*canvas_, cell);
+  if (canvas_) DrawFocusRing(*canvas_);
   update |= DrawScreen();
   return update;
 }
@@ -408,6 +418,7 @@ Update Session::DoRelease(PressSource source) {
   OnKeyRelease(m);
   if (m.Work.ScreenState != screenBefore) return WholePaint();
   if (press.pressed && canvas_) view_.DrawKeyReleased(*canvas_, press.cell);
+  if (canvas_) DrawFocusRing(*canvas_);
   return DrawScreen();
 }
 
@@ -469,6 +480,7 @@ Update Session::Timer(TimerId id) {
 
 Update Session::FireTimers(const std::function<void(const TimerTick&)>& advance) {
   const auto lock = Lock();
+  const PublishAtEnd publish{*this};
   NoteActivity();
   Update update;
   advance([&](TimerId id) {
@@ -492,6 +504,7 @@ Update Session::ReplayWaiting() {
 
 Update Session::Poll() {
   const auto lock = Lock();
+  const PublishAtEnd publish{*this};
   Update update;
   if (platform_.TakeRebuildRequest()) {
     NoteActivity();
@@ -519,6 +532,7 @@ void Session::PaintInto(Canvas& c) {
   if (machine_.Press.pressed && machine_.Work.ScreenState == kCalculatorScreen) {
     view_.DrawKeyPressed(c, machine_.Press.cell);
   }
+  DrawFocusRing(c);
 }
 
 Update Session::DrawScreen() {
@@ -533,7 +547,118 @@ Update Session::WholePaint() {
   if (machine_.Press.pressed && machine_.Work.ScreenState == kCalculatorScreen) {
     view_.DrawKeyPressed(*canvas_, machine_.Press.cell);
   }
+  DrawFocusRing(*canvas_);
   return kRepaint;
+}
+
+Update Session::MoveFocus(FocusMove move) {
+  const auto lock = Lock();
+  const PublishAtEnd publish{*this};
+  return DoMoveFocus(move);
+}
+
+Update Session::HideFocus() {
+  const auto lock = Lock();
+  const PublishAtEnd publish{*this};
+  return DoHideFocus();
+}
+
+std::optional<KeyCellId> Session::FocusedKey() const {
+  if (!focusShown_) return std::nullopt;
+  return focus_;
+}
+
+FacePlacement Session::Placement() const {
+  return {machine_.Work.LayoutType,
+          screen_.scale,
+          zoom_,
+          offsetX_,
+          offsetY_,
+          window_.width,
+          window_.height};
+}
+
+const AccessibilityModel& Session::Accessibility() {
+  if (accessibilityStale_) {
+    const auto lock = Lock();
+    accessibilityStale_ = false;
+    accessibility_.Take(DescribeScreen(machine_, Placement(), FocusedKey()));
+  }
+  return accessibility_;
+}
+
+void Session::SetAccessibilityListener(AccessibilityListener* listener) {
+  accessibility_.SetListener(listener);
+  accessibilityStale_ = true;
+}
+
+void Session::PublishAccessibility() {
+  // Describing the face on every keystroke of a batch run would cost it
+  // time for nobody.
+  accessibilityStale_ = !accessibility_.HasListener();
+  // The listener reads the model while it hears: it is current by then.
+  if (!accessibilityStale_) {
+    accessibility_.Take(DescribeScreen(machine_, Placement(), FocusedKey()));
+  }
+}
+
+std::optional<Update> Session::FocusKeyDown(const PcKey& key, int keyId) {
+  if (key.ctrl) return std::nullopt;
+  static constexpr struct {
+    std::string_view name;
+    FocusMove move;
+  } kMoves[] = {{"Left", FocusMove::Left},
+                {"Right", FocusMove::Right},
+                {"Up", FocusMove::Up},
+                {"Down", FocusMove::Down}};
+  if (key.name == "Tab") return DoMoveFocus(key.shift ? FocusMove::Previous : FocusMove::Next);
+  for (const auto& arrow : kMoves) {
+    if (key.name == arrow.name) return DoMoveFocus(arrow.move);
+  }
+  const bool presses = key.name == "Enter" || key.name == "Space";
+  if (!presses || !focusShown_ || !KeyGeometry(machine_.Work.LayoutType, *focus_)) {
+    return std::nullopt;
+  }
+  return DoPressCell(*focus_, PressSource::Keyboard, keyId);
+}
+
+Update Session::DoMoveFocus(FocusMove move) {
+  if (machine_.Work.ScreenState != kCalculatorScreen) return {};
+  const std::vector<AccessibleKey> keys = KeysInWindow(Placement());
+  std::optional<int> from;
+  for (int i = 0; focus_ && i < static_cast<int>(keys.size()); ++i) {
+    if (keys[i].cell == *focus_) from = i;
+  }
+  if (keys.empty()) return {};
+  // The first Tab shows the ring where it was last; the next ones move it.
+  const int to = focusShown_ || !from ? MoveFocusIndex(keys, from, move) : *from;
+  Update update = DoHideFocus();
+  focus_ = keys[to].cell;
+  focusShown_ = true;
+  return update |= RedrawKey(*focus_);
+}
+
+Update Session::DoHideFocus() {
+  if (!focusShown_) return {};
+  focusShown_ = false;
+  return RedrawKey(*focus_);
+}
+
+Update Session::RedrawKey(KeyCellId cell) {
+  const std::optional<KeyPlace> place = KeyGeometry(Layout(), cell);
+  if (!canvas_ || !place || machine_.Work.ScreenState != kCalculatorScreen) return {};
+  view_.DrawKeyReleased(*canvas_, cell);
+  const PressState& press = machine_.Press;
+  const std::optional<KeyPlace> held =
+      press.pressed ? KeyGeometry(Layout(), press.cell) : std::nullopt;
+  if (held && held->rect == place->rect) view_.DrawKeyPressed(*canvas_, press.cell);
+  DrawFocusRing(*canvas_);
+  return kRepaint;
+}
+
+void Session::DrawFocusRing(Canvas& c) {
+  if (!focusShown_ || machine_.Work.ScreenState != kCalculatorScreen) return;
+  view_.DrawFocusRing(c, *focus_);
 }
 
 }  // namespace quillix

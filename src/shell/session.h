@@ -20,6 +20,7 @@
 
 #include "core/state.h"
 #include "core/statefile.h"
+#include "shell/accessibility.h"
 #include "shell/face/canvas.h"
 #include "shell/face/face_view.h"
 #include "shell/face/screen.h"
@@ -169,8 +170,25 @@ class Session {
   Update Poll();
   bool ExitRequested() const { return platform_.ExitRequested(); }
 
+  // Keyboard focus on the face: a ring around one key. Tab, Shift+Tab and
+  // the arrows (PC keys "Tab", "Left", "Right", "Up", "Down") show and move
+  // it; while it shows, Enter and Space press its key as the PC key map's
+  // keys press theirs, and Escape hides it (and then means what it always
+  // does). A pen press hides it too: the pen has taken over.
+  Update MoveFocus(FocusMove move);
+  Update HideFocus();
+  // The key in the ring, while the ring shows.
+  std::optional<KeyCellId> FocusedKey() const;
+
+  // The calculator as a screen reader presents it. With a listener it is
+  // brought up to date as every verb ends, and the listener hears each
+  // change on the thread of the verb; without one (batch mode) only when
+  // asked for.
+  const AccessibilityModel& Accessibility();
+  void SetAccessibilityListener(AccessibilityListener* listener);
+
   // Paints everything the window shows into another canvas (a
-  // screenshot), the key held down included.
+  // screenshot), the key held down and the focus ring included.
   void PaintInto(Canvas& c);
 
   MachineState& Machine() { return machine_; }
@@ -211,6 +229,23 @@ class Session {
     KeyCellId cell;
     PressSource source = PressSource::Pen;
   };
+
+  // Brings the accessibility model up to date when a verb ends, the lock
+  // still held: declared after the lock, it goes before it.
+  struct PublishAtEnd {
+    Session& session;
+    ~PublishAtEnd() { session.PublishAccessibility(); }
+  };
+  void PublishAccessibility();
+  FacePlacement Placement() const;
+  // Tab, the arrows, and Enter or Space while the ring shows; nothing for
+  // the keys the PC key map decides.
+  std::optional<Update> FocusKeyDown(const PcKey& key, int keyId);
+  Update DoMoveFocus(FocusMove move);
+  Update DoHideFocus();
+  // The key drawn again as it is: up or down, with the ring or without.
+  Update RedrawKey(KeyCellId cell);
+  void DrawFocusRing(Canvas& c);
 
   // Takes the input now, or keeps it for the end of the display hold.
   Update Handle(const Input& input);
@@ -265,6 +300,11 @@ class Session {
   std::vector<std::uint8_t> savedBytes_;
   std::optional<std::int64_t> unsavedSince_;
   std::int64_t lastActivity_ = 0;
+  // The key focus is on, remembered while the ring is hidden.
+  std::optional<KeyCellId> focus_;
+  bool focusShown_ = false;
+  AccessibilityModel accessibility_;
+  bool accessibilityStale_ = true;
 };
 
 }  // namespace quillix

@@ -368,5 +368,28 @@ TEST_F(DesktopTest, TheProgramTravelsThroughTheClipboard) {
       listing);
 }
 
+// A screen reader's view, through the desktop's accessibility bus: a client
+// on a session bus of its own (tests/sdl/atspi_client.py) starts the window,
+// finds it, checks that every key is a named push button that clicks, that
+// clicking 7 shows 7 in the display's text, that Tab sends a key's focus
+// and that the turned window's buttons are those of the landscape face.
+TEST_F(DesktopTest, AScreenReaderFindsEveryKeyAndFollowsClicksFocusAndTheTurn) {
+  const std::string probe =
+      "command -v dbus-run-session >/dev/null && /usr/bin/python3 -c "
+      "\"import gi; gi.require_version('Atspi', '2.0'); from gi.repository import Atspi\" "
+      ">/dev/null 2>&1 && echo yes";
+  if (Shell(probe) != "yes\n") {
+    GTEST_SKIP() << "dbus-run-session, /usr/bin/python3 or its Atspi typelib is missing "
+                    "(scripts/install-deps.sh installs them)";
+  }
+  std::filesystem::create_directories(home_.Path() / "run");
+  const std::string client = std::string(QUILLIX_SOURCE_DIR) + "/tests/sdl/atspi_client.py";
+  const std::string report =
+      X("timeout 120 dbus-run-session -- /usr/bin/python3 " + client + " " + QUILLIX_BINARY + " " +
+        std::to_string(FaceKeyCount(kLayoutPortrait)) + " " +
+        std::to_string(FaceKeyCount(kLayoutLandscape)));
+  EXPECT_NE(report.find("all checks hold"), std::string::npos) << report;
+}
+
 }  // namespace
 }  // namespace quillix

@@ -104,6 +104,27 @@ TEST_F(WindowModuleTest, OverlappingKeysAreAllTyped) {
   EXPECT_EQ(SavedDisplay(), "1,234.0000");
 }
 
+// The keyboard alone: Tab and the arrows bring the ring to 7, Enter and
+// Space press it; with the ring hidden by Escape, Enter is ENTER again.
+TEST_F(WindowModuleTest, TheFocusRingIsMovedAndPressedFromTheKeyboard) {
+  const struct {
+    SDL_Keycode code;
+    SDL_Scancode scancode;
+  } kTyped[] = {{SDLK_TAB, SDL_SCANCODE_TAB},       {SDLK_DOWN, SDL_SCANCODE_DOWN},
+                {SDLK_DOWN, SDL_SCANCODE_DOWN},     {SDLK_RIGHT, SDL_SCANCODE_RIGHT},
+                {SDLK_RIGHT, SDL_SCANCODE_RIGHT},   {SDLK_RIGHT, SDL_SCANCODE_RIGHT},
+                {SDLK_RETURN, SDL_SCANCODE_RETURN}, {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE},
+                {SDLK_RETURN, SDL_SCANCODE_RETURN}, {SDLK_TAB, SDL_SCANCODE_TAB},
+                {SDLK_SPACE, SDL_SCANCODE_SPACE},   {SDLK_KP_PLUS, SDL_SCANCODE_KP_PLUS}};
+  std::vector<SDL_Event> events;
+  for (const auto& key : kTyped) {
+    events.push_back(Key(SDL_KEYDOWN, key.code, key.scancode));
+    events.push_back(Key(SDL_KEYUP, key.code, key.scancode));
+  }
+  ASSERT_EQ(RunWith(events), 0);
+  EXPECT_EQ(SavedDisplay(), "14.0000");  // 7 ENTER 7 +
+}
+
 TEST_F(WindowModuleTest, ALandscapeWindowShowsTheLandscapeFaceAndIsRemembered) {
   SDL_Event resize{};
   resize.type = SDL_WINDOWEVENT;

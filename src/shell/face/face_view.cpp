@@ -6,6 +6,20 @@
 #include "shell/face/layout.h"
 
 namespace quillix {
+namespace {
+
+constexpr Colour kFocusRingColour = RgbColour(255, 255, 255);
+constexpr Colour kFocusRingInnerColour = RgbColour(0, 0, 0);
+
+// A rectangle's outline `width` pixels wide, inside the rectangle.
+void DrawFrame(Canvas& c, const Rect& r, int width, Colour colour) {
+  c.FillRectangle(Rect{r.x, r.y, r.w, width}, colour);
+  c.FillRectangle(Rect{r.x, r.y + r.h - width, r.w, width}, colour);
+  c.FillRectangle(Rect{r.x, r.y, width, r.h}, colour);
+  c.FillRectangle(Rect{r.x + r.w - width, r.y, width, r.h}, colour);
+}
+
+}  // namespace
 
 FaceView::FaceView(Screen screen, UserSkin skin) : screen_(screen), skin_(std::move(skin)) {
   frame_.scale = screen_.scale;
@@ -79,6 +93,17 @@ void FaceView::DrawKeyReleased(Canvas& c, KeyCellId cell) {
   if (!place) return;
   const Rect r = place->rect.Scaled(frame_.scale);
   RestoreKeyArea(c, frame_, face_, Point{r.x, r.y}, r);
+}
+
+void FaceView::DrawFocusRing(Canvas& c, KeyCellId cell) {
+  const std::optional<KeyPlace> place = KeyGeometry(frame_.layout, cell);
+  if (!place) return;
+  // Two rings, light outside and dark inside, so that the ring shows on the
+  // dark keys, the gold one and the blue one alike.
+  const int s = frame_.scale;
+  const Rect r = place->rect.Scaled(s);
+  DrawFrame(c, r, 2 * s, kFocusRingColour);
+  DrawFrame(c, Rect{r.x + 2 * s, r.y + 2 * s, r.w - 4 * s, r.h - 4 * s}, s, kFocusRingInnerColour);
 }
 
 }  // namespace quillix

@@ -65,6 +65,9 @@ class FaceView {
   // The pressed key's image over the key; and the face back over it.
   void DrawKeyPressed(Canvas& c, KeyCellId cell);
   void DrawKeyReleased(Canvas& c, KeyCellId cell);
+  // The keyboard focus ring, drawn over the key's own edge so that the key
+  // drawn again (DrawKeyReleased) takes it away.
+  void DrawFocusRing(Canvas& c, KeyCellId cell);
 
   // The window screens of ScreenState 1 and 2 (memory window, keystrokes
   // page), drawn over the background.

@@ -2,12 +2,14 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <utility>
 
+#include "shell/sdl/accessible_window.h"
 #include "shell/sdl/display_loss.h"
 #include "shell/sdl/keyboard_shortcuts.h"
 #include "shell/sdl/sdl_platform.h"
@@ -21,6 +23,12 @@ namespace {
 
 constexpr const char* kTitle = "Quillix";
 constexpr int kWindowNotCreated = 16;
+// With the accessibility bridge the loop wakes for GLib: every 50 ms when
+// the bus is quiet, every 5 ms for a second after it spoke, so that a
+// screen reader's run of questions is answered at once.
+constexpr int kQuietPump = 50;
+constexpr int kBusyPump = 5;
+constexpr Uint32 kBusyFor = 1000;
 
 struct SdlDeleter {
   void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
@@ -46,6 +54,11 @@ class CalculatorWindow {
     int height = 0;
     SDL_GetWindowSize(window_, &width, &height);
     Show(session_.Resize(width, height));
+    accessible_ = AccessibleWindow::Start(session_, [window] {
+      Point origin;
+      SDL_GetWindowPosition(window, &origin.x, &origin.y);
+      return origin;
+    });
   }
 
   // Until the window is closed or ON ends the calculator. The state file
@@ -53,10 +66,11 @@ class CalculatorWindow {
   void Run() {
     while (!session_.ExitRequested()) {
       Show(session_.Poll());
-      const std::optional<int> saveDue = SaveWhenDue();
+      PumpAccessibility();
+      const std::optional<int> wait = WaitAtMost(SaveWhenDue());
       SDL_Event event;
-      if (saveDue) {
-        if (!SDL_WaitEventTimeout(&event, *saveDue)) continue;
+      if (wait) {
+        if (!SDL_WaitEventTimeout(&event, *wait)) continue;
       } else if (!SDL_WaitEvent(&event)) {
         return;
       }
@@ -79,6 +93,24 @@ class CalculatorWindow {
                 << error << "); trying again as work goes on\n";
     }
     return due;
+  }
+
+  // What the bus asked for is done, and the keys clicked through it are
+  // tapped, here between the window's events.
+  void PumpAccessibility() {
+    if (!accessible_) return;
+    if (accessible_->Pump()) busySince_ = SDL_GetTicks();
+    for (const KeyCellId cell : accessible_->TakeClicks()) {
+      Show(session_.PressCell(cell));
+      Show(session_.Release(PressSource::Pen));
+    }
+    if (accessible_->Pump()) busySince_ = SDL_GetTicks();
+  }
+
+  std::optional<int> WaitAtMost(std::optional<int> saveDue) const {
+    if (!accessible_) return saveDue;
+    const int pump = SDL_GetTicks() - busySince_ < kBusyFor ? kBusyPump : kQuietPump;
+    return saveDue ? std::min(*saveDue, pump) : pump;
   }
 
   Update Handle(const SDL_Event& event) {
@@ -115,7 +147,11 @@ class CalculatorWindow {
     switch (event.event) {
       case SDL_WINDOWEVENT_SIZE_CHANGED:
         return session_.Resize(event.data1, event.data2);
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+        if (accessible_) accessible_->SetActive(true);
+        return {};
       case SDL_WINDOWEVENT_FOCUS_LOST:
+        if (accessible_) accessible_->SetActive(false);
         return session_.KeyboardLost();  // its key-up goes to another window
       case SDL_WINDOWEVENT_EXPOSED:
         return Update{true, std::nullopt};
@@ -157,6 +193,8 @@ class CalculatorWindow {
   SoftwareCanvas* canvas_ = nullptr;
   Owned<SDL_Texture> texture_;
   bool saveFailureSaid_ = false;
+  std::unique_ptr<AccessibleWindow> accessible_;
+  Uint32 busySince_ = 0;
 };
 
 }  // namespace

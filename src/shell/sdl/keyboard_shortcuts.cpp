@@ -49,6 +49,16 @@ std::string_view NamedKey(SDL_Keycode code) {
       return "Space";
     case SDLK_F1:
       return "F1";
+    case SDLK_TAB:
+      return "Tab";
+    case SDLK_LEFT:
+      return "Left";
+    case SDLK_RIGHT:
+      return "Right";
+    case SDLK_UP:
+      return "Up";
+    case SDLK_DOWN:
+      return "Down";
     default:
       return KeypadName(code);
   }
