@@ -200,6 +200,19 @@ TEST_F(SessionAccessibilityTest, TabGoesThroughTheFaceInReadingOrderAndWraps) {
   }
 }
 
+TEST_F(SessionAccessibilityTest, FocusGivenToAKeyFromOutsideShowsTheRingThereAndEnterPressesIt) {
+  session.Resize(480, 588);
+  session.FocusKey(DigitCell(7));
+  EXPECT_EQ(Focused(), "7");
+  const std::size_t moves = listener.focus.size();
+  session.FocusKey(DigitCell(7));  // the page's own echo changes nothing
+  EXPECT_EQ(listener.focus.size(), moves);
+  session.FocusKey(KeyCellId{10, 3});  // no key there: the ring stays
+  EXPECT_EQ(Focused(), "7");
+  Press("Enter", 5);
+  EXPECT_EQ(M().Display.Text, "7");
+}
+
 TEST_F(SessionAccessibilityTest, TheArrowsGoToTheKeyDrawnThatWay) {
   FocusOn("7");
   const struct {

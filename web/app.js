@@ -128,6 +128,76 @@
     canvas.style.top = parseFloat(style.paddingTop) + face.y / density + "px";
   }
 
+  // For screen readers and the keyboard: a real button over each key of
+  // the canvas, in reading order, with the key's name and its shifted
+  // functions, and the display as a live region. They take no pointer of
+  // their own: a tap still reaches the calculator as the pen, with its
+  // place; a click without a pointer (a screen reader's) taps the key, and
+  // the focus they get moves the face's ring.
+  const access = (function () {
+    const layer = document.getElementById("access");
+    const display = document.getElementById("display");
+    const annunciators = document.getElementById("annunciators");
+    let buttons = [];
+    let deliver = () => 0;
+    // The last focus the page handed over: until the calculator has taken
+    // it, the focus it reports is older than the page's.
+    let focusSent = 0;
+    const place = (element, r) => {
+      const density = window.devicePixelRatio || 1;
+      const style = getComputedStyle(stage);
+      element.style.left = parseFloat(style.paddingLeft) + r.x / density + "px";
+      element.style.top = parseFloat(style.paddingTop) + r.y / density + "px";
+      element.style.width = r.w / density + "px";
+      element.style.height = r.h / density + "px";
+    };
+    return {
+      connect(send) {
+        deliver = send;
+      },
+      keys(keys) {
+        const focused = buttons.indexOf(document.activeElement);
+        layer.textContent = "";
+        buttons = keys.map((key, i) => {
+          const button = document.createElement("button");
+          button.type = "button";
+          button.className = "key";
+          button.textContent = key.name;
+          if (key.description) {
+            const about = document.createElement("span");
+            about.id = "key-about-" + i;
+            about.className = "about";
+            about.textContent = key.description;
+            layer.appendChild(about);
+            button.setAttribute("aria-describedby", about.id);
+          }
+          place(button, key.bounds);
+          button.addEventListener("click", (e) => {
+            if (e.detail === 0) deliver({ type: "tapkey", column: key.column, row: key.row });
+          });
+          button.addEventListener("focus", () => {
+            focusSent = deliver({ type: "focuskey", column: key.column, row: key.row });
+          });
+          layer.appendChild(button);
+          return button;
+        });
+        status.accessKeys = keys.length;
+        if (focused >= 0 && buttons[focused]) buttons[focused].focus({ preventScroll: true });
+      },
+      display(d) {
+        if (display.textContent !== d.text) display.textContent = d.text;
+        annunciators.textContent = d.annunciators ? "Annunciators: " + d.annunciators : "";
+        place(display, d.bounds);
+        place(annunciators, d.annunciatorBounds);
+      },
+      focus(index) {
+        if (status.done < focusSent) return;
+        const button = buttons[index];
+        if (button && document.activeElement !== button) button.focus({ preventScroll: true });
+      },
+    };
+  })();
+
   const waitingFor = new Map(); // seq -> resolve, for events the page waits on
   let chords = { key: new Set(), paste: new Set() };
 
@@ -184,6 +254,15 @@
         break;
       case "failed":
         failed(m.text);
+        break;
+      case "access-keys":
+        access.keys(m.keys);
+        break;
+      case "access-display":
+        access.display(m.display);
+        break;
+      case "access-focus":
+        access.focus(m.index);
         break;
     }
   }
@@ -270,9 +349,11 @@
   // The keyboard map's names: the character the key gives (letters in lower
   // case), or the key's own name.
   const NAMED_KEYS = ["Enter", "Backspace", "Escape", "F1"];
+  const ARROWS = { ArrowLeft: "Left", ArrowRight: "Right", ArrowUp: "Up", ArrowDown: "Down" };
   function keyName(e) {
     if (e.key === " ") return "Space";
     if (NAMED_KEYS.includes(e.key)) return e.key;
+    if (ARROWS[e.key]) return ARROWS[e.key];
     if (e.key.length === 1) return e.key.toLowerCase();
     return null;
   }
@@ -354,6 +435,7 @@
     };
     listenToPointers(send);
     listenToKeys(send);
+    access.connect(send);
     listenToClipboard(send);
     // A phone ends a tab in the background without an unload event: what
     // is unsaved goes to storage as the page leaves the screen.

@@ -39,6 +39,16 @@
       placeFace(x, y, width, height) {
         post({ type: "place", x, y, width, height });
       },
+      // What screen readers are told, for the page to lay over its canvas.
+      accessibleKeys(keys) {
+        post({ type: "access-keys", keys: keys });
+      },
+      accessibleDisplay(display) {
+        post({ type: "access-display", display: display });
+      },
+      accessibleFocus(index) {
+        post({ type: "access-focus", index: index });
+      },
     };
 
     function withString(text, call) {
@@ -144,6 +154,12 @@
           break;
         case "keyboardlost":
           q._quillix_keyboard_lost();
+          break;
+        case "tapkey":
+          q._quillix_tap_key(m.column, m.row);
+          break;
+        case "focuskey":
+          q._quillix_focus_key(m.column, m.row);
           break;
         case "clipboard":
           withString(m.text, (p) => q._quillix_clipboard_seen(p));

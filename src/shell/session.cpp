@@ -557,6 +557,17 @@ Update Session::MoveFocus(FocusMove move) {
   return DoMoveFocus(move);
 }
 
+Update Session::FocusKey(KeyCellId cell) {
+  const auto lock = Lock();
+  const PublishAtEnd publish{*this};
+  if (machine_.Work.ScreenState != kCalculatorScreen || !KeyGeometry(Layout(), cell)) return {};
+  if (focusShown_ && focus_ == cell) return {};
+  Update update = DoHideFocus();
+  focus_ = cell;
+  focusShown_ = true;
+  return update |= RedrawKey(cell);
+}
+
 Update Session::HideFocus() {
   const auto lock = Lock();
   const PublishAtEnd publish{*this};

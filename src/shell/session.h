@@ -176,6 +176,9 @@ class Session {
   // keys press theirs, and Escape hides it (and then means what it always
   // does). A pen press hides it too: the pen has taken over.
   Update MoveFocus(FocusMove move);
+  // The ring on that key of the face in force (an assistive tool or the
+  // page's own focus chose it); nothing for a cell the face lacks.
+  Update FocusKey(KeyCellId cell);
   Update HideFocus();
   // The key in the ring, while the ring shows.
   std::optional<KeyCellId> FocusedKey() const;

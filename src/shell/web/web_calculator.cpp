@@ -19,6 +19,7 @@
 #include "core/statefile.h"
 #include "keys/dispatch.h"
 #include "keys/machine.h"
+#include "shell/accessibility.h"
 #include "shell/face/layout.h"
 #include "shell/face/screen.h"
 #include "shell/keyboard_map.h"
@@ -35,6 +36,15 @@ EM_JS(void, js_store_state, (const std::uint8_t* bytes, int size), {
 });
 EM_JS(void, js_place_face, (int x, int y, int width, int height), {
   quillixShell.placeFace(x, y, width, height);
+});
+EM_JS(void, js_accessible_keys, (const char* json), {
+  quillixShell.accessibleKeys(JSON.parse(UTF8ToString(json)));
+});
+EM_JS(void, js_accessible_display, (const char* json), {
+  quillixShell.accessibleDisplay(JSON.parse(UTF8ToString(json)));
+});
+EM_JS(void, js_accessible_focus, (int index), {
+  quillixShell.accessibleFocus(index);
 });
 // clang-format on
 
@@ -61,6 +71,59 @@ bool NeedsPasteEvent(WindowCommand command) {
   return command == WindowCommand::Paste || command == WindowCommand::PasteProgram;
 }
 
+// A JSON string of plain text.
+std::string Quoted(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    if (static_cast<unsigned char>(c) < 0x20) continue;
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string RectJson(const Rect& r) {
+  return "{\"x\":" + std::to_string(r.x) + ",\"y\":" + std::to_string(r.y) +
+         ",\"w\":" + std::to_string(r.w) + ",\"h\":" + std::to_string(r.h) + "}";
+}
+
+// What the page lays over its canvas for screen readers: a button for each
+// key (its name, its shifted functions, where it is), the display as a live
+// region with the annunciators, and the key that has the focus ring.
+class PageAccessibility : public AccessibilityListener {
+ public:
+  void Changed(const AccessibleScreen&, const AccessibleScreen& now,
+               const AccessibleChanges& what) override {
+    if (what.face || what.bounds) js_accessible_keys(KeysJson(now).c_str());
+    if (what.face || what.bounds || what.display || what.annunciators) {
+      js_accessible_display(DisplayJson(now).c_str());
+    }
+    if (what.focus) js_accessible_focus(now.focus ? *now.focus : -1);
+  }
+
+ private:
+  static std::string KeysJson(const AccessibleScreen& now) {
+    std::string out = "[";
+    for (const AccessibleKey& key : now.keys) {
+      if (out.size() > 1) out += ",";
+      out += "{\"column\":" + std::to_string(key.cell.column) +
+             ",\"row\":" + std::to_string(key.cell.row) + ",\"name\":" + Quoted(key.name) +
+             ",\"description\":" + Quoted(key.description) + ",\"bounds\":" + RectJson(key.bounds) +
+             "}";
+    }
+    return out + "]";
+  }
+  static std::string DisplayJson(const AccessibleScreen& now) {
+    std::string annunciators;
+    for (const std::string& a : now.annunciators) {
+      annunciators += (annunciators.empty() ? "" : ", ") + a;
+    }
+    return "{\"text\":" + Quoted(now.display) + ",\"bounds\":" + RectJson(now.displayBounds) +
+           ",\"annunciators\":" + Quoted(annunciators) +
+           ",\"annunciatorBounds\":" + RectJson(now.annunciatorBounds) + "}";
+  }
+};
+
 class WebCalculator {
  public:
   // `layout` from 0 to 4 shows that layout whatever the page's shape.
@@ -72,6 +135,7 @@ class WebCalculator {
       return canvas;
     });
     session_.SetTouchReach(kTouchReach);
+    session_.SetAccessibilityListener(&accessibility_);
     if (IsLayout(layout)) {
       forcedLayout_ = layout;
       session_.KeepLayoutWhateverTheShape();
@@ -102,6 +166,13 @@ class WebCalculator {
   void KeyUp(int keyId) { Show(session_.KeyUp(keyId)); }
   void KeyboardLost() { Show(session_.KeyboardLost()); }
   void ClipboardSeen(const std::string& text) { platform_.TakeClipboardText(text); }
+  // A screen reader's click on a key's button: a tap of that key.
+  void TapKey(KeyCellId cell) {
+    Show(session_.PressCell(cell));
+    Show(session_.Release(PressSource::Pen));
+  }
+  // The page's focus went to a key's button: the face's ring follows.
+  void FocusKey(KeyCellId cell) { Show(session_.FocusKey(cell)); }
 
   // A slice of a run, the due timers, whatever they changed on the face and
   // a save that fell due. Returns the milliseconds the page may wait before
@@ -176,7 +247,9 @@ class WebCalculator {
   // key event, "p" for one whose text comes with the paste event after it.
   // The others (the browser's own zoom) stay the browser's.
   static std::string Chords() {
-    std::string out = "k Escape\n";
+    // Escape, and the arrows that move the focus ring; Tab stays the
+    // browser's, whose focus the ring follows.
+    std::string out = "k Escape\nk Left\nk Right\nk Up\nk Down\n";
     for (const KeyboardBinding& binding : KeyboardBindings()) {
       out += "k " + std::string(binding.chord) + "\n";
     }
@@ -204,6 +277,7 @@ class WebCalculator {
   }
 
   WebPlatform platform_;
+  PageAccessibility accessibility_;  // before the session, which tells it
   Session session_;
   std::optional<int> forcedLayout_;
   FacePlace shown_{-1, -1, -1, -1, 0};
@@ -264,6 +338,14 @@ EMSCRIPTEN_KEEPALIVE void quillix_keyboard_lost() {
 
 EMSCRIPTEN_KEEPALIVE void quillix_clipboard_seen(const char* text) {
   calculator->ClipboardSeen(text);
+}
+
+EMSCRIPTEN_KEEPALIVE void quillix_tap_key(int column, int row) {
+  calculator->TapKey(quillix::KeyCellId{column, row});
+}
+
+EMSCRIPTEN_KEEPALIVE void quillix_focus_key(int column, int row) {
+  calculator->FocusKey(quillix::KeyCellId{column, row});
 }
 
 EMSCRIPTEN_KEEPALIVE int quillix_tick(double sliceMilliseconds) {

@@ -1,0 +1,109 @@
+// The page for a screen reader and the keyboard alone: a named button over
+// every key, the display as a live region, Tab and Enter on the keys, the
+// buttons following the face, and no serious finding of axe-core.
+import { test, before, after, afterEach } from "node:test";
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import { serve, launch, open, closePages, settle, tapKeys, waitDisplay } from "./harness.mjs";
+
+const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
+
+let server;
+let browser;
+before(async () => {
+  server = await serve();
+  browser = await launch();
+});
+afterEach(closePages);
+after(async () => {
+  await browser.close();
+  server.close();
+});
+
+async function fresh(options) {
+  const page = await open(browser, server.url, options);
+  await page.evaluate(() => localStorage.clear());
+  await page.reload();
+  await page.waitForFunction(() => window.quillixPage && window.quillixPage.accessKeys > 0);
+  return page;
+}
+
+// The accessibility tree as a screen reader gets it.
+function collect(node, role, found = []) {
+  if (!node) return found;
+  if (node.role === role) found.push(node);
+  for (const child of node.children || []) collect(child, role, found);
+  return found;
+}
+
+async function liveRegionText(page) {
+  return page.evaluate(() => document.querySelector('[role="status"][aria-live="polite"]').textContent);
+}
+
+test("every key is a named button, and the display a live region showing 0.0000", { timeout: 60000 }, async () => {
+  const page = await fresh();
+  const tree = await page.accessibility.snapshot({ interestingOnly: true });
+  const buttons = collect(tree, "button");
+  assert.ok(buttons.length >= 39, `${buttons.length} buttons`);
+  const names = buttons.map((b) => b.name);
+  assert.equal(new Set(names).size, names.length, `names repeat: ${names}`);
+  assert.ok(names.includes("7") && names.includes("ENTER"), names.join(" | "));
+  const described = buttons.find((b) => b.name === "square root");
+  assert.ok(described && /f: A/.test(described.description), JSON.stringify(described));
+  assert.equal(await liveRegionText(page), "0.0000");
+});
+
+test("Tab reaches a key and Enter on the key named 7 shows 7 in the live region", { timeout: 60000 }, async () => {
+  const page = await fresh();
+  await page.keyboard.press("Tab");
+  assert.equal(await page.evaluate(() => document.activeElement.className), "key");
+  for (let i = 0; i < 60; ++i) {
+    if ((await page.evaluate(() => document.activeElement.textContent)) === "7") break;
+    await page.keyboard.press("Tab");
+  }
+  assert.equal(await page.evaluate(() => document.activeElement.textContent), "7");
+  await page.keyboard.press("Enter");
+  await settle(page);
+  await page.waitForFunction(() => document.querySelector('[role="status"]').textContent === "7");
+  // The arrows move the face's ring, and the page's focus with it.
+  await page.keyboard.press("ArrowRight");
+  await settle(page);
+  assert.equal(await page.evaluate(() => document.activeElement.textContent), "8");
+});
+
+test("a screen reader's click on a button taps its key; the pen still taps through the buttons", { timeout: 60000 }, async () => {
+  const page = await fresh();
+  await page.evaluate(() => {
+    const button = [...document.querySelectorAll("#access .key")].find((b) => b.textContent === "4");
+    button.click(); // a click with no pointer, as assistive technology sends it
+  });
+  await waitDisplay(page, "4");
+  await tapKeys(page, "2");
+  await waitDisplay(page, "42");
+  assert.equal(await liveRegionText(page), "42");
+});
+
+test("the buttons follow the face when it turns", { timeout: 60000 }, async () => {
+  const page = await fresh({ width: 480, height: 640 });
+  const before = await page.evaluate(() => [...document.querySelectorAll("#access .key")].map((b) => b.textContent).join("|"));
+  await page.setViewport({ width: 640, height: 480 });
+  await page.waitForFunction((b) => [...document.querySelectorAll("#access .key")].map((x) => x.textContent).join("|") !== b, {}, before);
+  // Each button lies over the key the pen hits there.
+  const { button } = await page.evaluate(() => {
+    const b = [...document.querySelectorAll("#access .key")].find((x) => x.textContent === "9");
+    const r = b.getBoundingClientRect();
+    return { button: { x: r.left + r.width / 2, y: r.top + r.height / 2 } };
+  });
+  await page.mouse.click(button.x, button.y);
+  await settle(page);
+  await waitDisplay(page, "9");
+});
+
+test("axe-core finds nothing serious or critical", { timeout: 60000 }, async () => {
+  const page = await fresh();
+  await page.evaluate(axeSource);
+  const results = await page.evaluate(() => window.axe.run(document));
+  const serious = results.violations.filter((v) => v.impact === "serious" || v.impact === "critical");
+  assert.deepEqual(serious.map((v) => `${v.id}: ${v.help} (${v.nodes.length})`), []);
+});
