@@ -499,22 +499,27 @@
       running = run();
       return new Promise((resolve) => (release = resolve));
     };
-    const takeOver = () => {
+    // The owner is asked to let go; this tab's request, waiting already,
+    // then gets the state as soon as the owner has saved.
+    const askOwner = () => {
       showMessage("Taking over from the other tab…");
       channel.postMessage("take-over");
-      navigator.locks.request(OWNER_LOCK, hold);
     };
     if (sessionStorage.getItem(TAKE_OVER_KEY)) {
       sessionStorage.removeItem(TAKE_OVER_KEY);
-      takeOver();
+      askOwner();
+      navigator.locks.request(OWNER_LOCK, hold);
       return;
     }
     navigator.locks.request(OWNER_LOCK, { ifAvailable: true }, (lock) => {
       if (lock) return hold();
       showMessage("Quillix is open in another tab. Its work is kept there.", {
         label: "Use it here",
-        run: takeOver,
+        run: askOwner,
       });
+      // A tab that is closing lets go without being asked: this one starts
+      // then.
+      navigator.locks.request(OWNER_LOCK, hold);
       return null;
     });
   }

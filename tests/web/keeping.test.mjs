@@ -65,3 +65,14 @@ test("a second tab says the page is open elsewhere, and takes over losing nothin
   assert.equal(await first.evaluate(() => window.quillixPage.owner), false);
   assert.equal(await first.evaluate(() => document.getElementById("message").hidden), false);
 });
+
+test("a second tab starts by itself once the first is closed", { timeout: 60000 }, async () => {
+  const first = await fresh();
+  await tapKeys(first, "5 ENTER");
+  await new Promise((resolve) => setTimeout(resolve, 1500));
+  const second = await open(browser, server.url, { ready: false });
+  await second.waitForFunction(() => !document.getElementById("message").hidden);
+  await first.close();
+  await waitReady(second);
+  assert.equal(await display(second), "5.0000");
+});
