@@ -151,6 +151,15 @@
       element.style.width = r.w / density + "px";
       element.style.height = r.h / density + "px";
     };
+    const middleOf = (r) => {
+      const density = window.devicePixelRatio || 1;
+      return {
+        x: (r.x + r.w / 2) / density,
+        y: (r.y + r.h / 2) / density,
+        width: r.w / density,
+        height: r.h / density,
+      };
+    };
     return {
       connect(send) {
         deliver = send;
@@ -181,13 +190,16 @@
           layer.appendChild(button);
           return button;
         });
-        status.accessKeys = keys.length;
+        // Where each key is, in the page's pixels from the stage's corner:
+        // for the tests, which tap them there.
+        status.keys = keys.map((key) => Object.assign({ column: key.column, row: key.row }, middleOf(key.bounds)));
         if (focused >= 0 && buttons[focused]) buttons[focused].focus({ preventScroll: true });
       },
       display(d) {
         if (display.textContent !== d.text) display.textContent = d.text;
         annunciators.textContent = d.annunciators ? "Annunciators: " + d.annunciators : "";
         place(display, d.bounds);
+        status.displayBox = middleOf(d.bounds);
         place(annunciators, d.annunciatorBounds);
       },
       focus(index) {
@@ -237,10 +249,6 @@
         break;
       case "press":
         status.press = m.cell;
-        break;
-      case "keys":
-        status.keys = m.keys;
-        status.displayBox = m.display;
         break;
       case "state":
         saveState(m.bytes);

@@ -62,33 +62,14 @@
       }
     }
 
-    // Where the keys are, in the page's pixels, for the page's tests and
-    // for people who ask.
-    let lastPlaces = null;
-    function reportKeys() {
-      const places = q.UTF8ToString(q._quillix_key_places());
-      if (places === lastPlaces) return;
-      lastPlaces = places;
-      const keys = places
-        .split(";")
-        .filter((k) => k)
-        .map((k) => {
-          const [column, row, x, y, w, h] = k.split(",").map(Number);
-          return { column, row, x: (x + w / 2) / density, y: (y + h / 2) / density, width: w / density, height: h / density };
-        });
-      const display = keys.find((k) => k.column === -1);
-      post({ type: "keys", keys: keys.filter((k) => k !== display), display: display });
-    }
-
     function afterEvent(seq) {
       report();
       if (seq !== undefined) post({ type: "done", seq: seq });
       schedule(0);
     }
 
-    // The display text and the keys' places, when they changed.
+    // The display text, when it changed.
     function report() {
-      reportKeys();
       const display = q.UTF8ToString(q._quillix_display());
       const busy = q._quillix_busy() !== 0;
       if (display !== lastDisplay || busy !== lastBusy) {
@@ -131,12 +112,10 @@
       schedule(wait);
     }
 
-    let density = 1;
     function handle(m) {
       lastEvent = performance.now();
       switch (m.type) {
         case "resize":
-          density = m.density;
           q._quillix_resize(m.width, m.height);
           break;
         case "pointerdown":
@@ -180,7 +159,6 @@
       q = await createQuillix();
       const state = m.state || new Uint8Array(0);
       q.HEAPU8.set(state, q._quillix_inbox(state.length));
-      density = m.density;
       const loaded = q._quillix_start(m.width, m.height, m.layout);
       const chords = q
         .UTF8ToString(q._quillix_chords())

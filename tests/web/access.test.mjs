@@ -1,33 +1,16 @@
 // The page for a screen reader and the keyboard alone: a named button over
 // every key, the display as a live region, Tab and Enter on the keys, the
 // buttons following the face, and no serious finding of axe-core.
-import { test, before, after, afterEach } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
-import { serve, launch, open, closePages, settle, tapKeys, waitDisplay } from "./harness.mjs";
+import { useBrowser, settle, tapKeys, waitDisplay } from "./harness.mjs";
 
 const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
 
-let server;
-let browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-afterEach(closePages);
-after(async () => {
-  await browser.close();
-  server.close();
-});
-
-async function fresh(options) {
-  const page = await open(browser, server.url, options);
-  await page.evaluate(() => localStorage.clear());
-  await page.reload();
-  await page.waitForFunction(() => window.quillixPage && window.quillixPage.accessKeys > 0);
-  return page;
-}
+const web = useBrowser();
+const { fresh } = web;
 
 // The accessibility tree as a screen reader gets it.
 function collect(node, role, found = []) {

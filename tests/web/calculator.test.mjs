@@ -1,13 +1,13 @@
 // The web calculator in headless Chromium: keys, taps, programs in slices,
 // SOLVE and integration, the state kept over a reload, the face against the
 // desktop's screenshot in every layout, and every key hit at its middle.
-import { test, before, after, afterEach } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { serve, launch, open, closePages, root, waitDisplay, display, tapKeys, tapCell, waitReady } from "./harness.mjs";
+import { useBrowser, nativeDisplay, serve, open, root, waitDisplay, display, tapKeys, tapCell, waitReady } from "./harness.mjs";
 
 // A pixel of the page's face differs from the desktop's when no pixel within
 // a reach of it in the other picture is within CHANNEL_TOLERANCE in every
@@ -25,33 +25,11 @@ function pixelReach(keys) {
 }
 const REGION_DIFFERENCE_LIMIT = { 1: 0.009, 2: 0.0045 };
 
-let server;
-let browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-afterEach(closePages);
-after(async () => {
-  await browser.close();
-  server.close();
-});
-
-async function fresh(options) {
-  const page = await open(browser, server.url + (options && options.query ? options.query : ""), options);
-  await page.evaluate(() => localStorage.clear());
-  await page.reload();
-  await waitReady(page);
-  return page;
-}
+const web = useBrowser();
+const { fresh } = web;
 
 const quillix = path.join(root, "build/quillix");
 
-// What the desktop program shows after the keys.
-function nativeDisplay(keys) {
-  const out = execFileSync(quillix, ["--keys", keys], { encoding: "utf8" });
-  return out.trim().split("\n")[0];
-}
 
 const LONG_COUNT = "g R/S f SST EXP 100000 STO 0 0 STO 1 f SST 2 RCL 0 STO + 1 f 5 0 GTO 2 RCL 1 g GSB g R/S";
 const SUM_TO_100 =
@@ -88,7 +66,7 @@ for (const where of ["in its worker", "on the page, opened from disk"]) {
   test(`a tap is answered and R/S stops a long run within 100 ms, ${where}`, { timeout: 120000 }, async () => {
     const page = where.startsWith("in")
       ? await fresh()
-      : await open(browser, "file://" + path.join(root, "build-web/index.html"));
+      : await open(web.browser, "file://" + path.join(root, "build-web/index.html"));
     // A program that counts until it is stopped.
     await tapKeys(page, "g R/S f SST EXP f SST 3 1 STO + 1 GTO 3 g GSB g R/S");
     await tapKeys(page, "GSB EXP", { settle: false });
@@ -288,7 +266,7 @@ test("every key of every layout is hit at its middle by a real pointer", { timeo
 });
 
 test("the folder works opened from disk, without a server", { timeout: 60000 }, async () => {
-  const page = await open(browser, "file://" + path.join(root, "build-web/index.html"));
+  const page = await open(web.browser, "file://" + path.join(root, "build-web/index.html"));
   await tapKeys(page, "6 ENTER 4 -");
   await waitDisplay(page, "2.0000");
   assert.equal(await page.evaluate(() => window.quillixPage.worker), false);
@@ -298,7 +276,7 @@ test("the folder works opened from disk, without a server", { timeout: 60000 }, 
 
 test("once loaded, the page starts again without its server", { timeout: 60000 }, async () => {
   const own = await serve();
-  const page = await open(browser, own.url);
+  const page = await open(web.browser, own.url);
   await page.evaluate(() => navigator.serviceWorker.ready);
   await page.reload();
   await waitReady(page);

@@ -1,11 +1,13 @@
 // What the browser tests share: a plain static server of build-web/ (no
 // special headers), Debian's Chromium started headless by puppeteer-core
 // with a profile of its own, and ways to key and tap the calculator.
+import { execFileSync } from "node:child_process";
 import { createServer } from "node:http";
 import { mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import { after, afterEach, before } from "node:test";
 import puppeteer from "puppeteer-core";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -92,6 +94,35 @@ export async function open(browser, url, { width = 480, height = 640, density = 
   await page.goto(url);
   if (ready) await waitReady(page);
   return page;
+}
+
+// One server and one browser for the tests of a file, each test's pages
+// closed after it. `fresh` opens the calculator with nothing kept from
+// before (`query` goes after the page's address).
+export function useBrowser() {
+  const shared = {};
+  before(async () => {
+    shared.server = await serve();
+    shared.browser = await launch();
+  });
+  afterEach(closePages);
+  after(async () => {
+    await shared.browser.close();
+    shared.server.close();
+  });
+  shared.fresh = async ({ query = "", ...options } = {}) => {
+    const page = await open(shared.browser, shared.server.url + query, options);
+    await page.evaluate(() => localStorage.clear());
+    await page.reload();
+    await waitReady(page);
+    return page;
+  };
+  return shared;
+}
+
+// What the desktop program shows after the keys.
+export function nativeDisplay(keys) {
+  return execFileSync(path.join(root, "build/quillix"), ["--keys", keys], { encoding: "utf8" }).trim().split("\n")[0];
 }
 
 export async function waitReady(page) {

@@ -2,36 +2,13 @@
 // overlap, fingers rolling over keys, taps during the display's hold, Escape
 // on the memory window, a turn in the middle of a number, the window's
 // chords, and the clipboard.
-import { test, before, after, afterEach } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
-import path from "node:path";
-import { serve, launch, open, closePages, root, waitDisplay, display, tapKeys, settle, keyMiddle } from "./harness.mjs";
+import { useBrowser, nativeDisplay, open, waitDisplay, display, tapKeys, settle, keyMiddle } from "./harness.mjs";
 
-let server;
-let browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-afterEach(closePages);
-after(async () => {
-  await browser.close();
-  server.close();
-});
+const web = useBrowser();
+const { fresh } = web;
 
-async function fresh(options) {
-  const page = await open(browser, server.url + (options && options.query ? options.query : ""), options);
-  await page.evaluate(() => localStorage.clear());
-  await page.reload();
-  await page.waitForFunction(() => window.quillixPage && window.quillixPage.keys.length > 0);
-  return page;
-}
-
-const quillix = path.join(root, "build/quillix");
-function nativeDisplay(keys) {
-  return execFileSync(quillix, ["--keys", keys], { encoding: "utf8" }).trim().split("\n")[0];
-}
 
 test("keys typed with overlap give what the same keys typed one by one give", { timeout: 60000 }, async () => {
   const page = await fresh();
@@ -137,8 +114,8 @@ test("a paste carries the clipboard's text into X", { timeout: 60000 }, async ()
 });
 
 test("the face's paste key reads the system clipboard where the browser lets the page", { timeout: 60000 }, async () => {
-  const context = browser.defaultBrowserContext();
-  await context.overridePermissions(server.url, ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
+  const context = web.browser.defaultBrowserContext();
+  await context.overridePermissions(web.server.url, ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
   const page = await fresh();
   await page.evaluate(() => navigator.clipboard.writeText("77"));
   // The page looks at the clipboard when it comes back into focus.

@@ -2,29 +2,12 @@
 // unload event keeps what was done a second and a half before, and a second
 // tab of the page takes over from the first without losing what the first
 // had not saved yet.
-import { test, before, after, afterEach } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { serve, launch, open, closePages, waitDisplay, display, tapKeys, waitReady } from "./harness.mjs";
+import { useBrowser, open, waitDisplay, display, tapKeys, waitReady } from "./harness.mjs";
 
-let server;
-let browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-afterEach(closePages);
-after(async () => {
-  await browser.close();
-  server.close();
-});
-
-async function fresh() {
-  const page = await open(browser, server.url);
-  await page.evaluate(() => localStorage.clear());
-  await page.reload();
-  await waitReady(page);
-  return page;
-}
+const web = useBrowser();
+const { fresh } = web;
 
 test("a tab ended without an unload event keeps the work of a second and a half before", { timeout: 60000 }, async () => {
   const page = await fresh();
@@ -35,7 +18,7 @@ test("a tab ended without an unload event keeps the work of a second and a half 
   const crashed = new Promise((resolve) => page.once("error", resolve));
   cdp.send("Page.crash").catch(() => {});
   await crashed;
-  const next = await open(browser, server.url);
+  const next = await open(web.browser, web.server.url);
   // The 7 still being keyed went in as X.
   assert.equal(await display(next), "7.0000");
   await tapKeys(next, "RCL 5");
@@ -44,7 +27,7 @@ test("a tab ended without an unload event keeps the work of a second and a half 
 
 test("a second tab says the page is open elsewhere, and takes over losing nothing", { timeout: 60000 }, async () => {
   const first = await fresh();
-  const second = await open(browser, server.url, { ready: false });
+  const second = await open(web.browser, web.server.url, { ready: false });
   await second.waitForFunction(() => {
     const m = document.getElementById("message");
     return !m.hidden && m.textContent.includes("open in another tab");
@@ -70,7 +53,7 @@ test("a second tab starts by itself once the first is closed", { timeout: 60000 
   const first = await fresh();
   await tapKeys(first, "5 ENTER");
   await new Promise((resolve) => setTimeout(resolve, 1500));
-  const second = await open(browser, server.url, { ready: false });
+  const second = await open(web.browser, web.server.url, { ready: false });
   await second.waitForFunction(() => !document.getElementById("message").hidden);
   await first.close();
   await waitReady(second);

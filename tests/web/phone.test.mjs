@@ -2,36 +2,18 @@
 // 44 by 44 CSS pixels, Apple's and Google's guidance), taps at the keys'
 // middles computing as on the desktop, and a page that cannot start says so
 // instead of staying dark.
-import { test, before, after, afterEach } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { cpSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { serve, launch, open, closePages, root, site, settle, keyMiddle, waitDisplay, tapKeys } from "./harness.mjs";
+import { useBrowser, nativeDisplay, serve, open, site, settle, keyMiddle, waitDisplay } from "./harness.mjs";
 
 const PHONE = { width: 390, height: 844, density: 3, touch: true };
 const TARGET = 44;
 
-let server;
-let browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-afterEach(closePages);
-after(async () => {
-  await browser.close();
-  server.close();
-});
-
-async function fresh(query = "") {
-  const page = await open(browser, server.url + query, PHONE);
-  await page.evaluate(() => localStorage.clear());
-  await page.reload();
-  await page.waitForFunction(() => window.quillixPage && window.quillixPage.keys.length > 0);
-  return page;
-}
+const web = useBrowser();
+const fresh = (query = "") => web.fresh({ query, ...PHONE });
 
 // The key a finger's tap at a point of the page pressed, as "column,row".
 async function tapAt(page, x, y) {
@@ -65,7 +47,7 @@ for (const layout of [0, 2]) {
 test("on a phone, taps at the keys' middles compute as on the desktop", { timeout: 60000 }, async () => {
   const page = await fresh();
   const keys = "2 ENTER 3 Y^X 1/X 9 SQRT +";
-  const expected = execFileSync(path.join(root, "build/quillix"), ["--keys", keys], { encoding: "utf8" }).trim().split("\n")[0];
+  const expected = nativeDisplay(keys);
   for (const token of keys.split(" ")) {
     const cells = { 2: [2, 2], ENTER: [4, 2], 3: [1, 2], "Y^X": [6, 0], "1/X": [5, 0], 9: [1, 0], SQRT: [9, 0], "+": [0, 3] };
     const middle = await keyMiddle(page, ...cells[token]);
@@ -95,7 +77,7 @@ test("a page whose calculator cannot start says so", { timeout: 60000 }, async (
     cpSync(site, folder, { recursive: true });
     writeFileSync(path.join(folder, "quillix.js"), "throw new Error('this module is broken');\n");
     const broken = await serve(folder);
-    const page = await open(browser, broken.url, { ready: false });
+    const page = await open(web.browser, broken.url, { ready: false });
     await page.waitForFunction(() => !document.getElementById("message").hidden, { timeout: 20000 });
     const text = await page.evaluate(() => document.getElementById("message").textContent);
     assert.match(text, /could not start/);

@@ -6,7 +6,6 @@
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,10 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "core/display.h"
+#include "core/display_state.h"
 #include "core/state.h"
 #include "core/statefile.h"
-#include "keys/dispatch.h"
 #include "keys/machine.h"
 #include "shell/accessibility.h"
 #include "shell/face/layout.h"
@@ -220,29 +218,6 @@ class WebCalculator {
     return std::to_string(press.cell.column) + "," + std::to_string(press.cell.row);
   }
 
-  // "column,row,x,y,w,h;" for each key of the face, its rectangle in the
-  // window's pixels: where a person taps it; first the display's, as the
-  // cell -1,-1.
-  std::string KeyPlaces() {
-    const auto lock = session_.Lock();
-    const int layout = session_.Layout();
-    const int scale = session_.ScreenOf().scale;
-    const FacePlace face = session_.Place();
-    const auto place = [&](KeyCellId cell, const Rect& screen) {
-      const Rect r = screen.Scaled(scale);
-      const auto at = [&](double v, int offset) { return std::to_string(offset + v * face.zoom); };
-      return std::to_string(cell.column) + "," + std::to_string(cell.row) + "," + at(r.x, face.x) +
-             "," + at(r.y, face.y) + "," + at(r.w, 0) + "," + at(r.h, 0) + ";";
-    };
-    std::string out = place({-1, -1}, ComputeDisplayGeometry(layout, false).display.AsRect());
-    for (int i = 0; i < FaceKeyCount(layout); ++i) {
-      const KeyCellId cell = FaceKey(layout, i);
-      if (const std::optional<KeyPlace> key = KeyGeometry(layout, cell))
-        out += place(cell, key->rect);
-    }
-    return out;
-  }
-
   // The chords the calculator takes from the page's keyboard: "k" for a
   // key event, "p" for one whose text comes with the paste event after it.
   // The others (the browser's own zoom) stay the browser's.
@@ -354,10 +329,6 @@ EMSCRIPTEN_KEEPALIVE int quillix_tick(double sliceMilliseconds) {
 
 EMSCRIPTEN_KEEPALIVE void quillix_save_now() {
   calculator->SaveNow();
-}
-
-EMSCRIPTEN_KEEPALIVE const char* quillix_key_places() {
-  return quillix::Kept(calculator->KeyPlaces());
 }
 
 EMSCRIPTEN_KEEPALIVE const char* quillix_chords() {
