@@ -377,6 +377,13 @@ TEST(BatchCli, AListingThatCannotBeLoadedLeavesTheStateFile) {
   testing::WriteBytes(directory / "bad.txt", {'f', ' ', 'S', 'S', 'T', ' ', 'S', 'Q', 'R', 'T',
                                               '\n', 'n', 'o', 'p', 'e', '\n'});
   testing::WriteBytes(directory / "long.txt", std::vector<std::uint8_t>(1000, '1'));
+  testing::WriteBytes(directory / "empty.txt", {});
+  const std::string comments = "# a listing that lost its steps\n\n   # on the way\n000:\n";
+  testing::WriteBytes(directory / "comments.txt", {comments.begin(), comments.end()});
+  const std::string jump = "f SST SQRT\n1\nGTO CHS 0 0 1 5\n";
+  testing::WriteBytes(directory / "jump.txt", {jump.begin(), jump.end()});
+  // No one ever writes to it: opening it to read would wait for a writer.
+  ASSERT_EQ(::mkfifo((directory / "fifo").c_str(), 0600), 0);
   const struct {
     const char* name;
     std::string listing;
@@ -386,13 +393,20 @@ TEST(BatchCli, AListingThatCannotBeLoadedLeavesTheStateFile) {
       {"more lines than memory holds", (directory / "long.txt").string(), "ERROR 4"},
       {"a folder", (directory / "folder").string(), "cannot be read"},
       {"missing", (directory / "none.txt").string(), "cannot be read"},
+      {"an empty file", (directory / "empty.txt").string(), "it lists no step"},
+      {"nothing at all", "/dev/null", "it lists no step"},
+      {"comments alone", (directory / "comments.txt").string(), "it lists no step"},
+      {"a jump to a line", (directory / "jump.txt").string(), "line 3: \"GTO CHS 0 0 1 5\""},
+      {"a FIFO without a writer", (directory / "fifo").string(), "nothing came to read within 1 s"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<std::uint8_t> bytes = testing::ReadBytes(file);
     struct stat before {};
     ASSERT_EQ(::stat(file.c_str(), &before), 0);
-    const ProcessResult r = RunQuillix({"--state", file, "--load-program", c.listing});
+    // A calculator that waits for ever is stopped after 20 s (status 124).
+    const ProcessResult r =
+        RunQuillix({"--state", file, "--load-program", c.listing, "--timeout", "1"}, "timeout 20 ");
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
     struct stat after {};
@@ -401,6 +415,43 @@ TEST(BatchCli, AListingThatCannotBeLoadedLeavesTheStateFile) {
     EXPECT_EQ(testing::ReadBytes(file), bytes);
   }
   EXPECT_EQ(RunQuillix({"--state", file, "--list-program", "--keys", "1"}).status, 2);
+}
+
+// A FIFO is read when someone writes to it: the bounded wait does not
+// turn a listing that comes into one that is refused.
+TEST(BatchCli, AListingThroughAFifoLoads) {
+  testing::TemporaryDirectory directory;
+  const std::string file = (directory / "s").string();
+  const std::filesystem::path fifo = directory / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // after the reader opened it
+    std::ofstream out(fifo);
+    out << "7\n8\n";
+  });
+  const ProcessResult r =
+      RunQuillix({"--state", file, "--load-program", fifo.string()}, "timeout 20 ");
+  writer.join();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(RunQuillix({"--state", file, "--list-program"}).out, "001:      7\n002:      8\n");
+}
+
+// A refused line is quoted once, cut short, with no control character that
+// would retitle, clear or otherwise drive the terminal showing it.
+TEST(BatchCli, AListingErrorQuotesItsLineSafely) {
+  testing::TemporaryDirectory directory;
+  const std::string hostile = "\x1b]0;owned\x07\x1b[2J\x1b[H\xc2\x9b" + std::string(300000, 'A');
+  testing::WriteBytes(directory / "bad.txt", {hostile.begin(), hostile.end()});
+  const ProcessResult r = RunQuillix(
+      {"--state", (directory / "s").string(), "--load-program", (directory / "bad.txt").string()});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("line 1: \""), std::string::npos) << r.err.substr(0, 400);
+  EXPECT_LT(r.err.size(), 1000u);
+  for (const char c : r.err.substr(0, r.err.size() - 1)) {  // all but the closing newline
+    const auto byte = static_cast<unsigned char>(c);
+    EXPECT_TRUE(byte >= 0x20 && byte != 0x7F && byte != 0x9B) << "byte " << int(byte);
+  }
+  EXPECT_EQ(r.err.find("\xc2\x9b"), std::string::npos);
 }
 
 TEST(BatchCli, AnAnswerThatCannotBeWrittenEndsWithStatus5) {

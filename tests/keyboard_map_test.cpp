@@ -150,6 +150,13 @@ TEST_F(KeyboardMapTest, AListingThatCannotBeReadLeavesTheProgram) {
   } cases[] = {
       {"f LBL A\nno such key\n", "PR ERROR"},
       {std::string(998, '1'), "ERROR 4"},  // 998 lines of 1 beside two: no room
+      // Steps before a NUL are not pasted as if the text ended there.
+      {std::string("2\n3\0004\n", 6), "PR ERROR"},
+      // Megabytes are no listing, even when all they hold is blank lines.
+      {"5" + std::string(2 << 20, '\n'), "PR ERROR"},
+      {"", "PR ERROR"},
+      {"# comments alone\n", "PR ERROR"},
+      {"GTO CHS 0 0 1 5", "PR ERROR"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shows);

@@ -190,6 +190,11 @@ TEST(ProgramListing, RefusesABadLineNamingItAndReadsNothing) {
       {"CHS [3400]", 1, "CHS [3400]", "listed as \"ENTER\""},
       {"ENTER [99999]", 1, "ENTER [99999]", "no step code"},
       {"wait:100", 1, "wait:100", "names no key"},
+      // Keyed into the program, 5 would go after line 001, not at the end.
+      {"f SST SQRT\n1\nGTO CHS 0 0 1 5\n", 3, "GTO CHS 0 0 1 5", "edit or leave the program"},
+      {"GTO CHS 0 0 0", 1, "GTO CHS 0 0 0", "edit or leave the program"},
+      {"GTO CHS", 1, "GTO CHS", "edit or leave the program"},
+      {"1\n1 f RDN 2\n", 2, "1 f RDN 2", "edit or leave the program"},
   };
   for (const BadLine& c : cases) {
     std::vector<std::int32_t> steps{1, 2, 3};
@@ -219,6 +224,61 @@ TEST(ProgramListing, RefusesMoreStepsThanTheRoomAtTheLineThatOverflows) {
   EXPECT_FALSE(ReadListing(std::string(kMaxSteps + 1, '1'), kMaxSteps, steps, problem));
   EXPECT_EQ(problem.line, 1);
   EXPECT_TRUE(steps.empty());
+}
+
+// A listing that lost its steps on the way must not erase a program:
+// clearing program memory is the keyboard's (f PRGM in program mode).
+TEST(ProgramListing, RefusesAListingWithNoStep) {
+  for (const std::string_view text :
+       {"", "\n\n", "# a comment\n   # another\r\n", "000:\n", "\xEF\xBB\xBF"}) {
+    std::vector<std::int32_t> steps{1};
+    ListingProblem problem;
+    EXPECT_FALSE(ReadListing(text, kMaxSteps, steps, problem)) << text;
+    EXPECT_TRUE(steps.empty());
+    EXPECT_EQ(problem.line, 0);
+    EXPECT_NE(DescribeListingProblem(problem).find("lists no step"), std::string::npos);
+  }
+}
+
+// Text holds no NUL, and no listing is megabytes long: a clipboard or file
+// holding either is refused whole, not read up to the NUL.
+TEST(ProgramListing, RefusesANulByteAndAnOversizedText) {
+  std::vector<std::int32_t> steps;
+  ListingProblem problem;
+  EXPECT_FALSE(ReadListing(std::string("1\n2\0003\n4\n", 8), kMaxSteps, steps, problem));
+  EXPECT_EQ(problem.line, 2);
+  EXPECT_NE(problem.reason.find("NUL"), std::string::npos) << problem.reason;
+  EXPECT_TRUE(steps.empty());
+  std::string large(kLargestListingBytes + 1, '\n');
+  large[0] = '1';
+  EXPECT_FALSE(ReadListing(large, kMaxSteps, steps, problem));
+  EXPECT_EQ(problem.line, 0);
+  EXPECT_NE(problem.reason.find("larger than any listing"), std::string::npos) << problem.reason;
+  large.pop_back();
+  EXPECT_EQ(Read(large), std::vector<std::int32_t>{2300});
+}
+
+// What a refusal says may reach a terminal: the quoted line and the word
+// that names no key come cleaned of control characters and cut short, once.
+TEST(ProgramListing, AProblemQuotesItsLineCleanedAndShort) {
+  const std::string hostile = "\x1b]0;owned\x07\x1b[2J\x7f\xc2\x9b\xff" + std::string(300000, 'A');
+  std::vector<std::int32_t> steps;
+  ListingProblem problem;
+  ASSERT_FALSE(ReadListing("1\n" + hostile + "\n", kMaxSteps, steps, problem));
+  EXPECT_EQ(problem.line, 2);
+  EXPECT_EQ(problem.text, hostile);  // the problem keeps the line; only its description is cut
+  const std::string said = DescribeListingProblem(problem);
+  EXPECT_LT(said.size(), 600u) << said.size();
+  EXPECT_EQ(said.find("\xc2\x9b"), std::string::npos);
+  for (const char c : said) {
+    const auto byte = static_cast<unsigned char>(c);
+    EXPECT_TRUE(byte >= 0x20 && byte != 0x7F && byte != 0xFF) << "byte " << int(byte);
+  }
+  EXPECT_NE(said.find("line 2: \" ]0;owned  [2J   AAA"), std::string::npos) << said.substr(0, 80);
+  EXPECT_NE(said.find("..."), std::string::npos);
+  // UTF-8 of the listing itself is kept.
+  problem = {4, "x\u00B2 \u2212\u203A R", "a reason"};
+  EXPECT_EQ(DescribeListingProblem(problem), "line 4: \"x\u00B2 \u2212\u203A R\": a reason");
 }
 
 // Inserting a read listing is keying its steps after the current line.

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/plain_text.h"
 #include "core/keytable.h"
 #include "core/listing.h"
 #include "core/platform.h"
@@ -78,7 +79,11 @@ class StepRecorder {
     ProgramKey(m);
     const std::size_t after = m.Program.steps.size();
     const bool pointerAtEnd = m.Mode.CurrentLine == static_cast<int>(after);
-    if (!m.Work.ProgramMode || !pointerAtEnd || after < before || after > before + 1) {
+    // GTO CHS waits for the line to move the pointer to: where that is
+    // depends on the program the line would be keyed into, not on the line.
+    const bool movingThePointer = m.Mode.PrefixState == kPrefixGtoLine;
+    if (!m.Work.ProgramMode || !pointerAtEnd || movingThePointer || after < before ||
+        after > before + 1) {
       return KeyOutcome::kEdited;
     }
     return after == before ? KeyOutcome::kNothingRecorded : KeyOutcome::kRecorded;
@@ -244,6 +249,10 @@ std::optional<int> TakeLineNumber(std::string_view& text) {
   return number;
 }
 
+// How much of a line, and of a word in it, a message quotes.
+constexpr std::size_t kLongestQuotedLine = 200;
+constexpr std::size_t kLongestQuotedWord = 40;
+
 struct LineSteps {
   std::vector<std::int32_t> steps;
   std::string reason;     // empty when the line was read
@@ -261,7 +270,9 @@ LineSteps KeyedSteps(std::string_view text, StepRecorder& recorder) {
     } else if (const auto cell = KeyCellNamed(word)) {
       cells.push_back(*cell);
     } else {
-      return {{}, "no step is listed like this, and \"" + word + "\" names no key"};
+      return {{},
+              "no step is listed like this, and \"" + PrintableText(word, kLongestQuotedWord) +
+                  "\" names no key"};
     }
   }
   recorder.Start(KeyingState{});
@@ -328,12 +339,21 @@ std::string ProgramListing(const MachineState& m) {
 }
 
 std::string DescribeListingProblem(const ListingProblem& problem) {
-  return "line " + std::to_string(problem.line) + ": \"" + problem.text + "\": " + problem.reason;
+  if (problem.line == 0) return problem.reason;
+  return "line " + std::to_string(problem.line) + ": \"" +
+         PrintableText(problem.text, kLongestQuotedLine) + "\": " + problem.reason;
 }
 
 bool ReadListing(std::string_view text, int room, std::vector<std::int32_t>& steps,
                  ListingProblem& problem) {
   steps.clear();
+  if (text.size() > kLargestListingBytes) {
+    problem = {0,
+               {},
+               "it is " + std::to_string(text.size()) + " bytes long, larger than any listing (" +
+                   std::to_string(kLargestListingBytes) + " bytes)"};
+    return false;
+  }
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
     text.remove_prefix(kByteOrderMark.size());
@@ -346,6 +366,12 @@ bool ReadListing(std::string_view text, int room, std::vector<std::int32_t>& ste
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
     ++number;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // Text never holds one: this is a binary file, or text cut short.
+    if (line.find('\0') != std::string_view::npos) {
+      problem = {number, std::string(line), "a NUL byte: a listing is text"};
+      steps.clear();
+      return false;
+    }
     const std::string_view content = Trimmed(WithoutComment(line));
     if (content.empty() || IsTopLine(content)) continue;
     LineSteps read = StepsOfLine(content, *recorder);
@@ -358,6 +384,15 @@ bool ReadListing(std::string_view text, int room, std::vector<std::int32_t>& ste
       return false;
     }
     steps.insert(steps.end(), read.steps.begin(), read.steps.end());
+  }
+  // An empty file, /dev/null or comments alone: most likely a listing that
+  // went wrong on its way, never a wish to lose the program.
+  if (steps.empty()) {
+    problem = {0,
+               {},
+               "it lists no step (program memory is cleared on the calculator, with f PRGM in "
+               "program mode)"};
+    return false;
   }
   return true;
 }

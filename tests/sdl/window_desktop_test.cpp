@@ -346,12 +346,9 @@ TEST_F(DesktopTest, TheProgramTravelsThroughTheClipboard) {
   EXPECT_EQ(X("timeout 5 xclip -o -selection clipboard"), listing);
   EXPECT_EQ(EndWindow(), 0);
 
-  // An empty program memory, the listing on the clipboard, and the window
-  // in program mode.
-  const std::filesystem::path empty = home_.Path() / "empty.txt";
-  testing::WriteBytes(empty, {});
-  Shell(std::string(QUILLIX_BINARY) + " --state " + StateFile().string() + " --load-program " +
-        empty.string());
+  // An empty program memory (cleared by f PRGM: an empty listing is
+  // refused), the listing on the clipboard, and the window in program mode.
+  Recall(StateFile(), "g R/S f RDN g R/S");
   ASSERT_EQ(
       Shell(std::string(QUILLIX_BINARY) + " --state " + StateFile().string() + " --list-program"),
       "");

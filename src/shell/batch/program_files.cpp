@@ -1,13 +1,19 @@
 #include "shell/batch/program_files.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,10 +28,6 @@
 namespace quillix {
 namespace {
 
-// Far more than 999 listed lines with their comments need: a device or a
-// wrong file is not read without end.
-constexpr std::size_t kLargestListing = 1 << 20;
-
 // The state file the option works on: --state's, else the window's.
 std::optional<std::filesystem::path> StateFileFor(const CommandLine& o, std::ostream& err) {
   if (o.state) return std::filesystem::path(*o.state);
@@ -35,35 +37,78 @@ std::optional<std::filesystem::path> StateFileFor(const CommandLine& o, std::ost
   return file;
 }
 
-bool ReadAll(int fd, std::string& text, std::string& error) {
+using Clock = std::chrono::steady_clock;
+
+// When reading a listing gives up, and how that is said.
+struct ReadDeadline {
+  Clock::time_point when;
+  double seconds = 0;
+};
+
+ReadDeadline DeadlineAfter(double seconds) {
+  return {Clock::now() +
+              std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)),
+          seconds};
+}
+
+std::string SecondsText(double seconds) {
+  std::ostringstream text;
+  text << seconds;
+  return text.str();
+}
+
+// Waits until `fd` has something to read (or its writer has gone) by the
+// deadline: a FIFO no one writes to, or a terminal no one types at, is not
+// waited for without end.
+bool ReadableBy(int fd, const ReadDeadline& deadline, std::string& error) {
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline.when - Clock::now());
+    const auto wait = std::clamp<std::int64_t>(left.count(), 0, std::numeric_limits<int>::max());
+    pollfd ready{fd, POLLIN, 0};
+    const int got = ::poll(&ready, 1, static_cast<int>(wait));
+    if (got > 0) return true;
+    if (got < 0 && errno == EINTR) continue;
+    if (got == 0 && Clock::now() < deadline.when) continue;  // a wait longer than poll takes
+    error = got < 0 ? std::string(std::strerror(errno))
+                    : "nothing came to read within " + SecondsText(deadline.seconds) +
+                          " s, the --timeout";
+    return false;
+  }
+}
+
+bool ReadAll(int fd, const ReadDeadline& deadline, std::string& text, std::string& error) {
   char buffer[65536];
   for (;;) {
+    if (!ReadableBy(fd, deadline, error)) return false;
     const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     if (got < 0) {
       error = std::strerror(errno);
       return false;
     }
     if (got == 0) return true;
     text.append(buffer, static_cast<std::size_t>(got));
-    if (text.size() > kLargestListing) {
-      error = "it is larger than any listing (" + std::to_string(kLargestListing) + " bytes)";
+    if (text.size() > kLargestListingBytes) {
+      error = "it is larger than any listing (" + std::to_string(kLargestListingBytes) + " bytes)";
       return false;
     }
   }
 }
 
-// The listing in the file `name`, or on standard input for "-".
-std::optional<std::string> ReadListingText(const std::string& name, std::string& error) {
+// The listing in the file `name`, or on standard input for "-", read by the
+// deadline. The file is opened without waiting for a writer (a FIFO's open
+// would wait for one); standard input is the caller's and keeps its mode.
+std::optional<std::string> ReadListingText(const std::string& name, const ReadDeadline& deadline,
+                                           std::string& error) {
   const bool standardInput = name == "-";
-  const int fd =
-      standardInput ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  const int fd = standardInput ? STDIN_FILENO
+                               : ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     error = std::strerror(errno);
     return std::nullopt;
   }
   std::string text;
-  const bool read = ReadAll(fd, text, error);
+  const bool read = ReadAll(fd, deadline, text, error);
   if (!standardInput) ::close(fd);
   if (!read) return std::nullopt;
   return text;
@@ -96,7 +141,8 @@ int LoadProgram(const CommandLine& o, std::ostream& err) {
   const std::string& name = *o.loadProgram;
   const std::string shown = name == "-" ? "standard input" : name;
   std::string error;
-  const std::optional<std::string> text = ReadListingText(name, error);
+  const std::optional<std::string> text =
+      ReadListingText(name, DeadlineAfter(o.timeoutSeconds), error);
   if (!text) {
     err << "quillix: --load-program " << shown << " cannot be read (" << error
         << "); the state file is left as it was\n";
