@@ -4,7 +4,10 @@
 
 #include "calculator_fixture.h"
 #include "core/keytable.h"
+#include "core/prefix.h"
 #include "core/program_memory.h"
+#include "core/state_validation.h"
+#include "core/step_code.h"
 #include "program/flow_control.h"
 
 namespace quillix::testing {
@@ -284,6 +287,39 @@ TEST_F(ExecutionTest, SingleStepShowsTheLineWhileHeld) {
   EXPECT_EQ(Display(), "001:      1");
   session->Release();
   EXPECT_EQ(Display(), "1");
+}
+
+// Every code a state file can hold (each field in its range), alone in
+// program memory, run by R/S and by SST from the keyboard: none may crash,
+// run without end or leave a machine its state file would not load. SST run
+// as a step once executed itself again until the stack overflowed.
+TEST(EveryStepCode, RunsAndSingleStepsWithoutCrashOrHang) {
+  int codes = 0;
+  for (int shift = 0; shift <= kGLabel; ++shift) {
+    for (int row = 0; row < kKeyRows; ++row) {
+      for (int column = 0; column < 10; ++column) {
+        for (int prefix = 0; prefix < kPrefixStates; ++prefix) {
+          for (int dot = 0; dot <= 1; ++dot) {
+            const std::int32_t code = EncodeStep(prefix, column, row, shift, dot);
+            for (const char* key : {"R/S", "SST"}) {
+              BatchSession session;
+              MachineState& m = session.Machine();
+              m.Program.steps = {code};
+              StepsChanged(m.Program);
+              m.Mode.StepCount = 1;
+              ASSERT_EQ(MachineFault(m), "") << code;
+              m.Work.StepBudget = 100;  // a run that loops stops, as a tap would stop it
+              ASSERT_TRUE(session.Keys(key)) << code << " " << key;
+              EXPECT_FALSE(m.Work.ProgramRunning) << code << " " << key;
+              EXPECT_EQ(MachineFault(m), "") << code << " " << key;
+            }
+            ++codes;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(codes, 10800);
 }
 
 }  // namespace

@@ -363,6 +363,35 @@ TEST_F(StateFileTest, TheEdgesOfWhatTheCalculatorHoldsLoad) {
   EXPECT_EQ(M().Mode.BrightnessOffset, -255);
 }
 
+// SST held as a step (no key records it; an older listing loader let it in)
+// keeps the file and the program: run, it steps nothing, where it once ran
+// itself again until the calculator crashed.
+TEST_F(StateFileTest, SingleStepsHeldAsStepsLoadAndRunAsNothing) {
+  Keys("g R/S 1 2 3 g R/S");
+  const std::vector<std::int32_t> forms = {1900,  1909,  1950,  1959,  11900, 11909,
+                                           11950, 11959, 21900, 21909, 21950, 21959};
+  std::vector<std::int32_t> program = {2300, 2400};  // 1 ENTER, then every form, then 2
+  program.insert(program.end(), forms.begin(), forms.end());
+  program.push_back(2200);
+  M().Program.steps = program;
+  StepsChanged(M().Program);
+  M().Mode.StepCount = static_cast<std::int32_t>(program.size());
+  M().Mode.CurrentLine = 0;
+  const std::vector<std::uint8_t> bytes = EncodeState(M());
+  WriteBytes(file, bytes);
+  const StartUpReport report = Restart();
+  ASSERT_TRUE(report.load.ok()) << report.load.problem;
+  EXPECT_FALSE(report.keptAside.has_value());
+  EXPECT_EQ(M().Program.steps, program);
+  Keys("R/S");
+  EXPECT_EQ(M().Mode.CurrentLine, 0);
+  EXPECT_EQ(M().X.re, 2.0);  // the run went through every form to the last step
+  EXPECT_EQ(M().Y.re, 1.0);
+  Keys("SST SST SST");  // the keyboard's SST executes the SST step at line 003 too
+  EXPECT_EQ(M().Mode.CurrentLine, 4);
+  EXPECT_EQ(M().Program.steps, program);
+}
+
 TEST_F(StateFileTest, FieldsOutsideTheirRangeButNeverUsedAsIndicesStay) {
   // Stale return lines above the depth, the spare word, pivots and parity of a
   // matrix that is not decomposed, elements beyond its size and the reserved

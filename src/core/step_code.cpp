@@ -10,6 +10,7 @@ constexpr int kLabelPrefix = 32;
 static_assert(kLabelPrefix == kPrefixLabel);
 constexpr int kLetterCount = 5;
 constexpr int kLetterColumnA = 9;  // A to E: the top row, right to left
+constexpr KeyCellId kSingleStepCell{9, 1};
 
 // The digit 0-9 of a digit key's cell, or -1.
 int DigitOfCell(KeyCellId cell) {
@@ -85,6 +86,11 @@ DecodedStep DecodeStep(std::int32_t code) {
 
 DecodedStep DecodeForRun(std::int32_t code) {
   DecodedStep s = DecodeStep(code);
+  if (KeyCellId{s.column, s.row} == kSingleStepCell &&
+      (s.prefix == kNoPrefix || s.prefix == kPrefixExponent)) {
+    s.action = StepAction::kNothing;
+    return s;
+  }
   if (s.prefix == kNoPrefix && s.dot == 0) {
     const int digit = DigitOfCell(KeyCellId{s.column, s.row});
     if (digit >= 0) {

@@ -21,6 +21,10 @@ enum class StepAction : std::uint8_t {
   // STO, RCL (with their arithmetic), x>< register, ISG, DSE on register
   // `operand` (0-19: a digit, with its dot)
   kRegister,
+  // SST with no prefix or in exponent entry. No key records it, but a state
+  // file or a listing may hold it; replayed, it would single-step the line
+  // it stands on, itself, without end. It does nothing, and the run goes on.
+  kNothing,
 };
 
 struct DecodedStep {

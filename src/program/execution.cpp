@@ -108,6 +108,8 @@ void PerformStep(MachineState& m, const DecodedStep& s) {
     case StepAction::kRegister:
       RegisterStep(m, s);
       return;
+    case StepAction::kNothing:
+      return;
     case StepAction::kReplay:
       break;
   }
@@ -226,7 +228,10 @@ int ExecuteSteps(MachineState& m, std::int64_t room) {
   }
   m.Work.CurrentCell = KeyCellId{s.column, s.row};
   m.Work.JumpTarget = -1;
-  if (m.Work.ReplayKeys) {
+  if (s.action == StepAction::kNothing) {
+    // Replayed, it would execute itself again: not even its prefix is made
+    // pending.
+  } else if (m.Work.ReplayKeys) {
     ReplayStep(m, s);
   } else {
     PerformStep(m, s);
