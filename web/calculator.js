@@ -51,12 +51,14 @@
       },
     };
 
+    // The text as UTF-8 on the module's heap, for the length of the call;
+    // `call` is also given its length in bytes, NULs inside counted.
     function withString(text, call) {
-      const size = q.lengthBytesUTF8(text) + 1;
-      const pointer = q._malloc(size);
-      q.stringToUTF8(text, pointer, size);
+      const length = q.lengthBytesUTF8(text);
+      const pointer = q._malloc(length + 1);
+      q.stringToUTF8(text, pointer, length + 1);
       try {
-        return call(pointer);
+        return call(pointer, length);
       } finally {
         q._free(pointer);
       }
@@ -141,7 +143,7 @@
           q._quillix_focus_key(m.column, m.row);
           break;
         case "clipboard":
-          withString(m.text, (p) => q._quillix_clipboard_seen(p));
+          withString(m.text, (p, length) => q._quillix_clipboard_seen(p, length));
           break;
         case "save":
           q._quillix_save_now();

@@ -23,6 +23,7 @@
 #include "core/keytable.h"
 #include "shell/face/layout.h"
 #include "shell/face/screen.h"
+#include "shell/sdl/x11_clipboard.h"
 #include "shell/software/png_file.h"
 #include "temporary_directory.h"
 
@@ -363,6 +364,59 @@ TEST_F(DesktopTest, TheProgramTravelsThroughTheClipboard) {
   EXPECT_EQ(
       Shell(std::string(QUILLIX_BINARY) + " --state " + StateFile().string() + " --list-program"),
       listing);
+}
+
+// The clipboard is read whole, with its length: a NUL inside is seen (the
+// text is no listing, and nothing of it is pasted), and a text too large for
+// one transfer comes in its parts up to the size that tells it is too large.
+TEST_F(DesktopTest, TheClipboardIsReadWithItsLength) {
+  ::setenv("DISPLAY", display_.c_str(), 1);
+  const auto offer = [&](const std::string& bytes) {
+    const std::filesystem::path file = home_.Path() / "clipboard.bin";
+    testing::WriteBytes(file, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    X("xclip -selection clipboard -i " + file.string() + " >/dev/null");
+    Sleep(100);
+  };
+  constexpr std::size_t kLongest = 1 << 20;
+  const std::string withNul(
+      "2\n3\0"
+      "4\n",
+      6);
+  offer(withNul);
+  X11ClipboardRead read = ReadX11Clipboard(0, std::chrono::milliseconds(2000), kLongest);
+  ASSERT_TRUE(read.readable);
+  EXPECT_EQ(read.text, withNul);
+  const std::string large = std::string(3 << 20, '1');
+  offer(large);
+  read = ReadX11Clipboard(0, std::chrono::milliseconds(2000), kLongest);
+  ASSERT_TRUE(read.text.has_value());
+  EXPECT_EQ(read.text->size(), kLongest + 1);
+  EXPECT_TRUE(*read.text == large.substr(0, kLongest + 1));
+  // The owner was read to the end: it still holds the whole text.
+  EXPECT_EQ(X("timeout 5 xclip -o -selection clipboard | wc -c"),
+            std::to_string(large.size()) + "\n");
+  const std::string listing = std::string(300000, '#') + "\n5\n";  // in parts, but whole
+  offer(listing);
+  read = ReadX11Clipboard(0, std::chrono::milliseconds(2000), kLongest);
+  ASSERT_TRUE(read.text.has_value());
+  EXPECT_EQ(read.text->size(), listing.size());
+  EXPECT_TRUE(*read.text == listing);
+
+  // In the window: a text with a NUL is refused whole, where the steps before
+  // the NUL were once pasted.
+  std::filesystem::create_directories(StateFile().parent_path());
+  Recall(StateFile(), "g R/S 7 g R/S");
+  offer(withNul);
+  StartWindow();
+  ASSERT_FALSE(id_.empty());
+  X("xdotool windowfocus --sync " + id_ + " key g r ctrl+shift+v");
+  Sleep(300);
+  X("xdotool windowfocus --sync " + id_ + " key g g r");  // the message, then run mode
+  Sleep(100);
+  EXPECT_EQ(EndWindow(), 0);
+  EXPECT_EQ(
+      Shell(std::string(QUILLIX_BINARY) + " --state " + StateFile().string() + " --list-program"),
+      "001:      7\n");
 }
 
 // A screen reader's view, through the desktop's accessibility bus: a client

@@ -113,6 +113,28 @@ test("a paste carries the clipboard's text into X", { timeout: 60000 }, async ()
   await page.close();
 });
 
+test("a listing pasted with a NUL inside is refused whole, not read up to the NUL", { timeout: 60000 }, async () => {
+  const page = await fresh();
+  await tapKeys(page, "G R/S 7");
+  await waitDisplay(page, "001:      7");
+  // Ctrl+Shift+V asks for the paste, and the browser's paste event brings
+  // the text (both made here: a real chord would paste the real clipboard).
+  const paste = (text) =>
+    page.evaluate((t) => {
+      window.dispatchEvent(new KeyboardEvent("keydown", { key: "V", code: "KeyV", ctrlKey: true, shiftKey: true }));
+      const event = new ClipboardEvent("paste", { clipboardData: new DataTransfer() });
+      event.clipboardData.setData("text/plain", t);
+      document.dispatchEvent(event);
+    }, text);
+  await paste("8\n");
+  await waitDisplay(page, "002:      8");
+  await paste("2\n3\u00004\n");
+  await waitDisplay(page, "PR ERROR");
+  await tapKeys(page, "G"); // the message goes; the program is as it was
+  await waitDisplay(page, "002:      8");
+  await page.close();
+});
+
 test("the face's paste key reads the system clipboard where the browser lets the page", { timeout: 60000 }, async () => {
   const context = web.browser.defaultBrowserContext();
   await context.overridePermissions(web.server.url, ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);

@@ -1,5 +1,10 @@
 #include "shell/sdl/sdl_platform.h"
 
+#include <SDL_syswm.h>
+
+#include "keys/program_listing.h"
+#include "shell/sdl/x11_clipboard.h"
+
 namespace quillix {
 namespace {
 
@@ -32,6 +37,21 @@ Uint32 PostTick(Uint32 interval, void* param) {
   event.user.code = static_cast<Sint32>(reinterpret_cast<std::uintptr_t>(param) & 0xFFFFu);
   SDL_PushEvent(&event);
   return interval;  // the engine's timers repeat until it stops them
+}
+
+// As long as SDL waits for a clipboard's owner to answer.
+constexpr std::chrono::milliseconds kClipboardPatience{1000};
+
+// The X window of the calculator, when it runs on X: the one with the
+// keyboard, as it is when a paste key is pressed.
+std::optional<unsigned long> CalculatorX11Window() {
+  SDL_Window* window = SDL_GetKeyboardFocus();
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+    return std::nullopt;
+  }
+  return info.info.x11.window;
 }
 
 }  // namespace
@@ -76,7 +96,15 @@ void SdlPlatform::SetClipboardText(const std::string& text) {
   SDL_SetClipboardText(text.c_str());
 }
 
+// Read with its length where X allows it, so that a NUL inside or a size
+// beyond any listing is seen and refused instead of cutting the text short.
+// SDL's C string is what is left for another desktop and for the text the
+// calculator put there itself (it holds no NUL).
 std::optional<std::string> SdlPlatform::ClipboardText() {
+  if (const std::optional<unsigned long> self = CalculatorX11Window()) {
+    X11ClipboardRead read = ReadX11Clipboard(*self, kClipboardPatience, kLargestListingBytes);
+    if (read.readable) return std::move(read.text);
+  }
   if (!SDL_HasClipboardText()) return std::nullopt;
   char* text = SDL_GetClipboardText();
   if (text == nullptr) return std::nullopt;

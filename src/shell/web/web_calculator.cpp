@@ -311,8 +311,10 @@ EMSCRIPTEN_KEEPALIVE void quillix_keyboard_lost() {
   calculator->KeyboardLost();
 }
 
-EMSCRIPTEN_KEEPALIVE void quillix_clipboard_seen(const char* text) {
-  calculator->ClipboardSeen(text);
+// With its length: a clipboard's text may hold a NUL, which is then seen
+// (and refused where it cannot belong) instead of ending the text there.
+EMSCRIPTEN_KEEPALIVE void quillix_clipboard_seen(const char* text, int length) {
+  calculator->ClipboardSeen(std::string(text, static_cast<std::size_t>(std::max(length, 0))));
 }
 
 EMSCRIPTEN_KEEPALIVE void quillix_tap_key(int column, int row) {
