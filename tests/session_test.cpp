@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <initializer_list>
+#include <memory>
+#include <string>
+#include <thread>
 
 #include "core/keytable.h"
 #include "core/messages.h"
@@ -273,6 +277,29 @@ TEST_F(SessionTest, TapsDuringTheDisplayHoldActAfterItInOrder) {
   ASSERT_TRUE(M().Work.DisplayHeld);
   Tap(kAddCell);
   Tap(4);
+  EXPECT_EQ(M().X.re, 3.0);  // nothing acted yet
+  Wait(1000);
+  EXPECT_FALSE(M().Work.DisplayHeld);
+  EXPECT_EQ(Display(), "4");
+  EXPECT_EQ(M().Y.re, 5.0);
+}
+
+// A shell hands the key's name in a buffer of its own that it reuses or
+// frees once the call returns (the page's does): the key still acts when
+// the display's hold ends.
+TEST_F(SessionTest, KeysTypedDuringTheDisplayHoldKeepTheirNames) {
+  Resize(480, 588);
+  const auto typeFromPassingBuffer = [&](const char* name, int keyId) {
+    auto buffer = std::make_unique<std::string>(name);
+    buffer->reserve(64);  // on the heap, whatever the name's length
+    session.KeyDown(PcKey{*buffer}, keyId);
+    session.KeyUp(keyId);
+    buffer->assign(buffer->size(), '#');  // what the next call's text puts there
+  };
+  for (const char* name : {"2", "Enter", "3", "f", "Backspace"}) typeFromPassingBuffer(name, 1);
+  ASSERT_TRUE(M().Work.DisplayHeld);
+  typeFromPassingBuffer("+", 2);
+  typeFromPassingBuffer("4", 3);
   EXPECT_EQ(M().X.re, 3.0);  // nothing acted yet
   Wait(1000);
   EXPECT_FALSE(M().Work.DisplayHeld);

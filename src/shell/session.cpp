@@ -289,7 +289,9 @@ Update Session::PenUp(int pointerId) {
 
 Update Session::KeyDown(const PcKey& key, int keyId) {
   Input input = Input::Of(Input::Kind::KeyDown);
-  input.key = key;
+  input.keyName = key.name;
+  input.ctrl = key.ctrl;
+  input.shift = key.shift;
   input.keyId = keyId;
   return Handle(input);
 }
@@ -337,7 +339,7 @@ Update Session::Dispatch(const Input& input) {
       if (heldBy_ != PressSource::Pen || heldKeyId_ != input.keyId) return {};
       return DoRelease(PressSource::Pen);
     case Input::Kind::KeyDown:
-      return DoKeyDown(input.key, input.keyId);
+      return DoKeyDown(input.Key(), input.keyId);
     case Input::Kind::KeyUp:
       if (heldBy_ != PressSource::Keyboard || heldKeyId_ != input.keyId) return {};
       return DoRelease(PressSource::Keyboard);
