@@ -483,9 +483,11 @@ Update Session::Timer(TimerId id) {
 Update Session::FireTimers(const std::function<void(const TimerTick&)>& advance) {
   const auto lock = Lock();
   const PublishAtEnd publish{*this};
-  NoteActivity();
   Update update;
   advance([&](TimerId id) {
+    // Only a timer that fires may change the machine: a shell that asks on
+    // every tick whether one is due (the page) does not put the save off.
+    NoteActivity();
     const bool held = machine_.Work.DisplayHeld;
     OnTimer(machine_, id);
     update |= DrawScreen();

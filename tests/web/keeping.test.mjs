@@ -59,3 +59,45 @@ test("a second tab starts by itself once the first is closed", { timeout: 60000 
   await waitReady(second);
   assert.equal(await display(second), "5.0000");
 });
+
+// The state as the page keeps it once the keys' work is saved.
+async function keptAfter(page, keys) {
+  const before = await page.evaluate(() => localStorage.getItem("quillix-state"));
+  await tapKeys(page, keys);
+  await page.waitForFunction((b) => localStorage.getItem("quillix-state") !== b, { timeout: 5000 }, before);
+  return page.evaluate(() => localStorage.getItem("quillix-state"));
+}
+
+test("the page saves half a second after the last key, as the window does", { timeout: 60000 }, async () => {
+  const page = await fresh();
+  await keptAfter(page, "1");
+  // The key's release as the page saw it, then the storage watched for the
+  // save.
+  await page.evaluate(() => {
+    window.lastRelease = 0;
+    window.addEventListener("pointerup", () => (window.lastRelease = performance.now()), true);
+  });
+  const delays = [];
+  for (const keys of ["4 2 STO 5", "9 ENTER", "3 *"]) {
+    const before = await page.evaluate(() => localStorage.getItem("quillix-state"));
+    await tapKeys(page, keys);
+    delays.push(
+      await page.evaluate(
+        (b) =>
+          new Promise((resolve) => {
+            const look = setInterval(() => {
+              if (localStorage.getItem("quillix-state") === b) return;
+              clearInterval(look);
+              resolve(performance.now() - window.lastRelease);
+            }, 2);
+          }),
+        before
+      )
+    );
+  }
+  console.log(`save after the last key: ${delays.map((d) => d.toFixed(0)).join(", ")} ms`);
+  for (const delay of delays) {
+    assert.ok(delay >= 450, `saved ${delay.toFixed(0)} ms after the last key, before things were quiet`);
+    assert.ok(delay < 800, `saved ${delay.toFixed(0)} ms after the last key, not after the quiet half second`);
+  }
+});
