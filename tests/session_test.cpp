@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <initializer_list>
+#include <memory>
+#include <string>
+#include <thread>
 
 #include "core/keytable.h"
 #include "core/messages.h"
@@ -280,6 +284,29 @@ TEST_F(SessionTest, TapsDuringTheDisplayHoldActAfterItInOrder) {
   EXPECT_EQ(M().Y.re, 5.0);
 }
 
+// A shell hands the key's name in a buffer of its own that it reuses or
+// frees once the call returns (the page's does): the key still acts when
+// the display's hold ends.
+TEST_F(SessionTest, KeysTypedDuringTheDisplayHoldKeepTheirNames) {
+  Resize(480, 588);
+  const auto typeFromPassingBuffer = [&](const char* name, int keyId) {
+    auto buffer = std::make_unique<std::string>(name);
+    buffer->reserve(64);  // on the heap, whatever the name's length
+    session.KeyDown(PcKey{*buffer}, keyId);
+    session.KeyUp(keyId);
+    buffer->assign(buffer->size(), '#');  // what the next call's text puts there
+  };
+  for (const char* name : {"2", "Enter", "3", "f", "Backspace"}) typeFromPassingBuffer(name, 1);
+  ASSERT_TRUE(M().Work.DisplayHeld);
+  typeFromPassingBuffer("+", 2);
+  typeFromPassingBuffer("4", 3);
+  EXPECT_EQ(M().X.re, 3.0);  // nothing acted yet
+  Wait(1000);
+  EXPECT_FALSE(M().Work.DisplayHeld);
+  EXPECT_EQ(Display(), "4");
+  EXPECT_EQ(M().Y.re, 5.0);
+}
+
 TEST_F(SessionTest, TheWindowsShapePicksTheFaceAndTurningBackRestoresThePortraitChoice) {
   Resize(480, 588);
   ASSERT_EQ(session.Layout(), kLayoutPortrait);
@@ -523,6 +550,57 @@ TEST_F(StoredSession, AStoreThatFailsIsSaidAndTriedAgain) {
   EXPECT_TRUE(batch.SessionOf().SaveIfChanged(error));
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(Register5Of(stored.back()), 5.0);
+}
+
+// A shell that asks for its timers on every tick, due or not (the page
+// does), waits as long as the save asks, and the save comes after the quiet
+// half second, not at the longest delay.
+TEST_F(StoredSession, TicksThatFireNoTimerDoNotPutTheSaveOff) {
+  ASSERT_TRUE(Start({}).outcome == LoadOutcome::Missing);
+  Session& session = batch.SessionOf();
+  ASSERT_TRUE(batch.Keys("7 STO 5"));
+  HeadlessPlatform& clock = batch.Platform();
+  ASSERT_FALSE(clock.NextTimerDue()) << "no timer runs once the keys are up";
+  const std::int64_t lastKey = clock.NowMilliseconds();
+  std::string error;
+  for (int tick = 0; tick < 10 && stored.empty(); ++tick) {
+    session.FireTimers([](const Session::TimerTick&) {});  // nothing falls due
+    const std::optional<int> wait = session.SaveWhenDue(error);
+    if (!wait) break;
+    clock.Advance(*wait, [](TimerId) {});
+  }
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(clock.NowMilliseconds() - lastKey, Session::kQuietBeforeSave);
+  EXPECT_EQ(Register5Of(stored.back()), 7.0);
+}
+
+// A running program changes the machine all the time: its work is saved at
+// most the longest delay apart, whatever the timers do meanwhile.
+TEST_F(StoredSession, ARunningProgramIsSavedAtMostTheLongestDelayApart) {
+  ASSERT_TRUE(Start({}).outcome == LoadOutcome::Missing);
+  Session& session = batch.SessionOf();
+  // LBL A, 1, +, GTO A: counts up until stopped.
+  ASSERT_TRUE(batch.Keys("G R/S F SST SQRT 1 + GTO SQRT G R/S"));
+  for (const KeyCellId key : {kGsbCell, kSqrtCell}) {
+    session.PressCell(key);
+    session.Release(PressSource::Pen);
+  }
+  HeadlessPlatform& clock = batch.Platform();
+  constexpr int kTick = 50;
+  std::string error;
+  std::vector<std::int64_t> savedAt;
+  for (int t = 0; t < 5000; t += kTick) {
+    batch.Wait(kTick);
+    session.SaveWhenDue(error);
+    if (stored.size() > savedAt.size()) savedAt.push_back(clock.NowMilliseconds());
+    // Real time for the run to count on between two ticks.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  session.Stop();
+  ASSERT_GE(savedAt.size(), 4u);
+  for (std::size_t i = 1; i < savedAt.size(); ++i) {
+    EXPECT_LE(savedAt[i] - savedAt[i - 1], Session::kLongestUnsaved + kTick) << "save " << i;
+  }
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // (inside the safe area of a phone's notch and home bar) at the screen's
 // density, every pointer and key event as it comes, the clipboard's text,
 // and keeps the state file's bytes in the browser's storage as the
-// calculator saves them. What an event means (which key, which finger,
-// which chord) the calculator decides. One tab at a time owns the state;
+// calculator saves them. A kept state the calculator cannot read is set
+// aside before anything is written over it, and a storage that refuses the
+// work is said on the page for as long as it does. What an event means
+// (which key, which finger, which chord) the calculator decides. One tab at a time owns the state;
 // another says so and offers to take over. The calculator itself runs in a
 // Web Worker, or here when none can start.
 (function () {
@@ -51,28 +53,120 @@
     showMessage("Quillix could not start in this browser (" + text.split("\n")[0] + "). Reloading the page may help.");
   }
 
+  // The notes above the face: a lasting alert while the work is not being
+  // kept, and a note about a kept state set aside. The stage, and so the
+  // face, fits below them.
+  const notes = (function () {
+    const box = document.getElementById("notes");
+    const unkept = document.getElementById("unkept");
+    const aside = document.getElementById("set-aside");
+    const fit = () => {
+      const shown = !unkept.hidden || !aside.hidden;
+      document.body.classList.toggle("noted", shown);
+      stage.style.top = shown ? box.offsetHeight + "px" : "";
+    };
+    if (window.ResizeObserver) new ResizeObserver(fit).observe(box);
+    aside.querySelector("button").addEventListener("click", () => {
+      aside.hidden = true;
+      fit();
+    });
+    return {
+      // Said once as it starts (an alert), shown until a save succeeds.
+      notKept(text) {
+        if (unkept.textContent !== text) unkept.textContent = text;
+        unkept.hidden = false;
+        fit();
+      },
+      kept() {
+        if (unkept.hidden) return;
+        unkept.hidden = true;
+        unkept.textContent = "";
+        fit();
+      },
+      setAside(text) {
+        document.getElementById("set-aside-text").textContent = text;
+        aside.hidden = false;
+        fit();
+      },
+    };
+  })();
+
+  // What the storage held at the start: its text, the bytes in it, and why
+  // the page cannot read them when it cannot.
+  let found = { text: null, bytes: null, problem: "" };
   function loadState() {
+    let text = null;
     try {
-      const text = localStorage.getItem(STATE_KEY);
-      if (!text) return null;
-      return Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+      text = localStorage.getItem(STATE_KEY);
     } catch (e) {
-      return null;
+      text = null;
     }
+    found = { text: text, bytes: null, problem: "" };
+    if (!text) return found;
+    try {
+      found.bytes = Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+    } catch (e) {
+      found.problem = "it is not the text this page writes";
+    }
+    return found;
   }
 
+  // True when a kept state that cannot be read could not be set aside:
+  // then it is left as it was, and nothing is written over it.
+  let keepsNothing = false;
+
+  // The first free name of quillix-state.bad, .bad.2 ... .bad.99, as the
+  // desktop names a state file it cannot use.
+  function asideName() {
+    for (let i = 1; i <= 99; ++i) {
+      const name = STATE_KEY + ".bad" + (i === 1 ? "" : "." + i);
+      if (localStorage.getItem(name) === null) return name;
+    }
+    return null;
+  }
+
+  // A kept state the calculator could not use (it started from its
+  // defaults) is kept, unchanged, under another name before the first save.
+  function setAside(text, why) {
+    const what = "The work this browser kept for Quillix could not be read (" + why + "), so the calculator started afresh. ";
+    let name = null;
+    try {
+      name = asideName();
+      if (name === null) throw new Error("every name up to " + STATE_KEY + ".bad.99 is taken");
+      localStorage.setItem(name, text);
+    } catch (e) {
+      keepsNothing = true;
+      notes.setAside(what + "It could not be set aside (" + reasonOf(e) + "), so it is left as it was under \u201c" + STATE_KEY + "\u201d.");
+      notes.notKept("Your work is not being kept: the work kept before could not be read nor set aside, and is not written over.");
+      return;
+    }
+    notes.setAside(what + "What was kept is set aside, unchanged, in this site's local storage under the name \u201c" + name + "\u201d.");
+  }
+
+  function reasonOf(e) {
+    if (e && (e.name === "QuotaExceededError" || e.code === 22)) return "the browser's storage for this site is full";
+    return (e && e.message) || String(e);
+  }
+
+  // The bytes last handed over that the storage refused: tried again
+  // before the page goes.
+  let unsaved = null;
   function saveState(bytes) {
-    if (!status.owner) return;
+    if (!status.owner || keepsNothing) return;
     let text = "";
     for (let i = 0; i < bytes.length; i += 0x8000) {
       text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
     }
     try {
       localStorage.setItem(STATE_KEY, btoa(text));
-      status.saves += 1;
     } catch (e) {
-      console.warn("quillix: the state could not be kept:", e);
+      unsaved = bytes;
+      notes.notKept("Your work is not being kept: " + reasonOf(e) + ". Once there is room, the next change keeps it.");
+      return;
     }
+    unsaved = null;
+    status.saves += 1;
+    notes.kept();
   }
 
   // The area the face may use, in CSS pixels: the stage inside the safe
@@ -217,6 +311,8 @@
     switch (m.type) {
       case "ready":
         status.ready = true;
+        // Before anything is saved over it.
+        if (found.text && (found.problem || !m.loaded)) setAside(found.text, found.problem || m.problem);
         chords = { key: new Set(m.keyChords), paste: new Set(m.pasteChords) };
         // The face was painted before the module said so: the next frame
         // shows it.
@@ -279,7 +375,7 @@
   // where no worker starts (a page from disk), on this page. Returns the
   // way to hand it messages and the way to end it.
   function startCalculator() {
-    const start = Object.assign({ type: "start", state: loadState() }, pageSize());
+    const start = Object.assign({ type: "start", state: loadState().bytes }, pageSize());
     if (location.protocol !== "file:" && window.Worker && canvas.transferControlToOffscreen) {
       try {
         const worker = new Worker("worker.js");
@@ -449,7 +545,14 @@
     // is unsaved goes to storage as the page leaves the screen.
     const saveNow = () => {
       const seq = send({ type: "save" });
-      return new Promise((resolve) => waitingFor.set(seq, resolve));
+      return new Promise((resolve) =>
+        waitingFor.set(seq, () => {
+          // The calculator saves only what changed: what the storage
+          // refused before is tried again here.
+          if (unsaved) saveState(unsaved);
+          resolve();
+        })
+      );
     };
     document.addEventListener("visibilitychange", () => {
       if (document.visibilityState === "hidden") saveNow();

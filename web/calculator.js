@@ -169,6 +169,7 @@
       post({
         type: "ready",
         loaded: loaded !== 0,
+        problem: q.UTF8ToString(q._quillix_start_problem()),
         keyChords: chords.filter((c) => c[0] === "k").map((c) => c.slice(2)),
         pasteChords: chords.filter((c) => c[0] === "p").map((c) => c.slice(2)),
       });

@@ -289,7 +289,9 @@ Update Session::PenUp(int pointerId) {
 
 Update Session::KeyDown(const PcKey& key, int keyId) {
   Input input = Input::Of(Input::Kind::KeyDown);
-  input.key = key;
+  input.keyName = key.name;
+  input.ctrl = key.ctrl;
+  input.shift = key.shift;
   input.keyId = keyId;
   return Handle(input);
 }
@@ -337,7 +339,7 @@ Update Session::Dispatch(const Input& input) {
       if (heldBy_ != PressSource::Pen || heldKeyId_ != input.keyId) return {};
       return DoRelease(PressSource::Pen);
     case Input::Kind::KeyDown:
-      return DoKeyDown(input.key, input.keyId);
+      return DoKeyDown(input.Key(), input.keyId);
     case Input::Kind::KeyUp:
       if (heldBy_ != PressSource::Keyboard || heldKeyId_ != input.keyId) return {};
       return DoRelease(PressSource::Keyboard);
@@ -481,9 +483,11 @@ Update Session::Timer(TimerId id) {
 Update Session::FireTimers(const std::function<void(const TimerTick&)>& advance) {
   const auto lock = Lock();
   const PublishAtEnd publish{*this};
-  NoteActivity();
   Update update;
   advance([&](TimerId id) {
+    // Only a timer that fires may change the machine: a shell that asks on
+    // every tick whether one is due (the page) does not put the save off.
+    NoteActivity();
     const bool held = machine_.Work.DisplayHeld;
     OnTimer(machine_, id);
     update |= DrawScreen();

@@ -224,10 +224,15 @@ class Session {
       input.kind = k;
       return input;
     }
+    // The PC key as the session's own: an input kept for the end of the
+    // display hold outlives the shell's buffer that named its key.
+    PcKey Key() const { return PcKey{keyName, ctrl, shift}; }
     Kind kind = Kind::PenUp;
     int x = 0;
     int y = 0;
-    PcKey key;
+    std::string keyName;
+    bool ctrl = false;
+    bool shift = false;
     int keyId = 0;
     KeyCellId cell;
     PressSource source = PressSource::Pen;

@@ -48,7 +48,7 @@ test("Tab reaches a key and Enter on the key named 7 shows 7 in the live region"
   assert.equal(await page.evaluate(() => document.activeElement.textContent), "7");
   await page.keyboard.press("Enter");
   await settle(page);
-  await page.waitForFunction(() => document.querySelector('[role="status"]').textContent === "7");
+  await page.waitForFunction(() => document.querySelector('#display[role="status"]').textContent === "7");
   // The arrows move the face's ring, and the page's focus with it.
   await page.keyboard.press("ArrowRight");
   await settle(page);

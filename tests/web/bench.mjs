@@ -1,7 +1,8 @@
 // The program loop's speed in the browser beside the desktop's, in one run:
 // a count-down loop of two steps a round (DSE, GTO) keyed on both, timed
 // from the key that starts it to its end. Also the folder's size (gzip) and
-// the time from navigation to the first painted face, cold and warm.
+// the time from navigation to the first painted face, cold and warm, and how
+// long after the last key the page's storage holds the work.
 // Usage: node tests/web/bench.mjs [rounds]
 import { execFileSync } from "node:child_process";
 import { readdirSync, readFileSync, statSync } from "node:fs";
@@ -28,6 +29,34 @@ function folderGzipBytes(folder) {
   return total;
 }
 
+// Milliseconds from a key's release to the save that holds its work, for
+// each of `times` keys: the storage watched from the page.
+async function saveDelays(page, times) {
+  await page.evaluate(() => {
+    window.lastRelease = 0;
+    window.addEventListener("pointerup", () => (window.lastRelease = performance.now()), true);
+  });
+  const delays = [];
+  for (let i = 0; i < times; ++i) {
+    const before = await page.evaluate(() => localStorage.getItem("quillix-state"));
+    await tapKeys(page, String(1 + (i % 9)));  // each digit changes X
+    delays.push(
+      await page.evaluate(
+        (b) =>
+          new Promise((resolve) => {
+            const look = setInterval(() => {
+              if (localStorage.getItem("quillix-state") === b) return;
+              clearInterval(look);
+              resolve(performance.now() - window.lastRelease);
+            }, 1);
+          }),
+        before
+      )
+    );
+  }
+  return delays.sort((a, b) => a - b);
+}
+
 const server = await serve();
 const browser = await launch();
 try {
@@ -41,6 +70,7 @@ try {
   await page.waitForFunction(() => window.quillixPage.firstFrame !== null);
   const warmFace = await page.evaluate(() => window.quillixPage.firstFrame);
   await page.evaluate(() => localStorage.clear());
+  const saves = await saveDelays(page, 9);
   await tapKeys(page, program(rounds));
   // The best of three runs each, taken in turns, so that a busy machine
   // slows both alike.
@@ -59,6 +89,7 @@ try {
   console.log(`program loop, ${n} steps: browser ${rate(browserSeconds)} M steps/s, desktop ${rate(desktopSeconds)} M steps/s (${((desktopSeconds / browserSeconds) * 100).toFixed(0)} % of the desktop's speed)`);
   console.log(`folder ${path.relative(root, site)}/: ${(folderGzipBytes(site) / 1024).toFixed(0)} KiB gzip`);
   console.log(`navigation to first painted face: ${firstFace.toFixed(0)} ms cold, ${warmFace.toFixed(0)} ms warm`);
+  console.log(`save after the last key: median ${saves[4].toFixed(0)} ms (${saves[0].toFixed(0)} to ${saves[8].toFixed(0)}, 9 keys)`);
 } finally {
   await browser.close();
   server.close();

@@ -60,6 +60,20 @@ test("taps during the display's hold act after it, in order", { timeout: 60000 }
   await page.close();
 });
 
+test("keys typed during the display's hold act after it, in order, as on the desktop", { timeout: 60000 }, async () => {
+  const page = await fresh();
+  for (const key of ["2", "Enter", "3"]) await page.keyboard.press(key);
+  await settle(page);
+  // f ← holds the mantissa for a second; + and 4 are typed meanwhile, each
+  // name handed over in a buffer the page frees at once.
+  for (const key of ["f", "Backspace", "+", "4"]) await page.keyboard.press(key);
+  await waitDisplay(page, "4", 5000);
+  await page.keyboard.press("+");
+  await waitDisplay(page, nativeDisplay("2 ENTER 3 F <- + 4 +"), 5000);
+  assert.equal(await display(page), "9.0000");
+  await page.close();
+});
+
 test("Escape closes the memory window", { timeout: 60000 }, async () => {
   const page = await fresh();
   await tapKeys(page, "MEM");

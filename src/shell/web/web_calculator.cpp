@@ -142,7 +142,7 @@ class WebCalculator {
 
   // The state file's bytes as the page kept them; false when there were
   // some that could not be used and the calculator starts from its
-  // defaults.
+  // defaults (StartProblem says why).
   bool Start(std::span<const std::uint8_t> state, int width, int height) {
     const LoadResult load = session_.StartFromBytes(
         state,
@@ -152,8 +152,10 @@ class WebCalculator {
         },
         forcedLayout_);
     Show(session_.Resize(width, height));
+    startProblem_ = load.problem;
     return load.ok() || state.empty();
   }
+  const std::string& StartProblem() const { return startProblem_; }
 
   void Resize(int width, int height) { Show(session_.Resize(width, height)); }
   void PointerDown(int x, int y, int pointer) { Show(session_.PenDown(x, y, pointer)); }
@@ -255,6 +257,7 @@ class WebCalculator {
   PageAccessibility accessibility_;  // before the session, which tells it
   Session session_;
   std::optional<int> forcedLayout_;
+  std::string startProblem_;
   FacePlace shown_{-1, -1, -1, -1, 0};
 };
 
@@ -285,6 +288,11 @@ EMSCRIPTEN_KEEPALIVE std::uint8_t* quillix_inbox(int size) {
 EMSCRIPTEN_KEEPALIVE int quillix_start(int width, int height, int layout) {
   calculator = new quillix::WebCalculator(layout);
   return calculator->Start(quillix::inbox, width, height) ? 1 : 0;
+}
+
+// Why the state handed to quillix_start could not be used ("" when it was).
+EMSCRIPTEN_KEEPALIVE const char* quillix_start_problem() {
+  return calculator->StartProblem().c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE void quillix_resize(int width, int height) {
