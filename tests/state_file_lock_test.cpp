@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "shell/session.h"
+#include "shell/state_file_writer.h"
 #include "temporary_directory.h"
 
 namespace quillix {
@@ -236,6 +237,69 @@ TEST(StateFileLock, AnUnwritableFolderIsNamedForWhatItIs) {
   EXPECT_EQ(detail.rfind("NoLock ", 0), 0U) << detail;
   EXPECT_NE(detail.find("Permission denied"), std::string::npos) << detail;
   EXPECT_FALSE(fs::exists(dir / "s.lock"));
+}
+
+// A writer writes over its own file only: a lock taken again after it was
+// removed, or a file touched but holding what it wrote, goes on as before;
+// another writer's file and another's conflict file are left as they are,
+// and the work goes to the first free conflict name, said once.
+TEST(StateFileWriter, NeverWritesOverAnotherWritersFile) {
+  TemporaryDirectory dir;
+  const fs::path file = dir / "s";
+  testing::WriteBytes(file, {1});
+  Outcome outcome = Outcome::NoLock;
+  std::string detail;
+  StateFileWriter writer(file, Take(file, outcome, detail), "the test");
+  writer.NoteCurrent();
+  std::string error;
+  std::string notice;
+  const std::vector<std::uint8_t> a{2};
+  const std::vector<std::uint8_t> b{3};
+  const std::vector<std::uint8_t> c{4};
+  ASSERT_TRUE(writer.Write(a, error, notice)) << error;
+  EXPECT_EQ(testing::ReadBytes(file), a);
+
+  fs::remove(dir / "s.lock");
+  fs::last_write_time(file, fs::last_write_time(file) - 1h);
+  ASSERT_TRUE(writer.Write(b, error, notice)) << error;
+  EXPECT_EQ(testing::ReadBytes(file), b);
+  EXPECT_TRUE(fs::is_regular_file(dir / "s.lock"));
+  EXPECT_EQ(notice, "");
+
+  testing::WriteBytes(file, {9});
+  testing::WriteBytes(dir / "s.conflict", {8});
+  ASSERT_TRUE(writer.Write(c, error, notice)) << error;
+  EXPECT_EQ(testing::ReadBytes(file), std::vector<std::uint8_t>{9});
+  EXPECT_EQ(testing::ReadBytes(dir / "s.conflict"), std::vector<std::uint8_t>{8});
+  const fs::path ours = fs::weakly_canonical(dir / "s.conflict.2");
+  EXPECT_EQ(testing::ReadBytes(ours), c);
+  EXPECT_NE(notice.find(ours.string()), std::string::npos) << notice;
+  EXPECT_EQ(writer.DivertedTo(), ours);
+
+  ASSERT_TRUE(writer.Write(a, error, notice)) << error;
+  EXPECT_EQ(notice, "");
+  EXPECT_EQ(testing::ReadBytes(ours), a);
+  EXPECT_EQ(testing::ReadBytes(file), std::vector<std::uint8_t>{9});
+}
+
+// Its lock removed and taken by another writer: nothing is written to the
+// state file, even one that still holds what this writer wrote.
+TEST(StateFileWriter, ALockTakenByAnotherKeepsItsHandsOff) {
+  TemporaryDirectory dir;
+  const fs::path file = dir / "s";
+  Outcome outcome = Outcome::NoLock;
+  std::string detail;
+  StateFileWriter writer(file, Take(file, outcome, detail), "the test");
+  writer.NoteCurrent();
+  fs::remove(dir / "s.lock");
+  auto other = Take(file, outcome, detail);
+  ASSERT_NE(other, nullptr);
+  std::string error;
+  std::string notice;
+  ASSERT_TRUE(writer.Write({{5}}, error, notice)) << error;
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_EQ(testing::ReadBytes(dir / "s.conflict"), std::vector<std::uint8_t>{5});
+  EXPECT_NE(notice.find("holds a new one"), std::string::npos) << notice;
 }
 
 // ---- Writers of one state file, as processes.

@@ -217,7 +217,7 @@ int RunCalculatorWindow(const WindowOptions& options) {
 
   SdlPlatform platform;
   Session session(platform, options.screen, options.skin);
-  session.HoldStateFileLock(std::move(state.lock), "the calculator window");
+  session.HoldStateFileLock(std::move(state.lock), kWindowHolder);
   const StartUpReport report = session.Start(state.file, options.layout);
   if (state.file && report.load.outcome == LoadOutcome::Refused) {
     return RefuseStateFile(state.file->string(), report.load.problem);

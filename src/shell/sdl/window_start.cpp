@@ -329,7 +329,6 @@ namespace {
 constexpr int kStateFileRefused = 2;
 // A batch run on the same file usually ends well within this.
 constexpr std::chrono::milliseconds kWindowLockPatience{3000};
-constexpr const char* kWindowHolder = "the calculator window";
 
 int Refuse(const char* title, const std::string& message, int status) {
   std::cerr << "quillix: " << message << "\n";
@@ -350,11 +349,13 @@ int ClaimStateFile(const WindowOptions& options, WindowStateFile& state) {
                     claim.message + "; it is left as it is and the calculator does not start",
                     kStateFileRefused);
     case ClaimOutcome::InUse:
-    case ClaimOutcome::LockUnusable:
       return Refuse(
           "Quillix: already in use",
           claim.message + "; close that one first, or start with --state naming another file",
           kAnotherWindowRuns);
+    case ClaimOutcome::LockUnusable:
+      return Refuse("Quillix: cannot lock the state file",
+                    claim.message + "; the calculator does not start", kAnotherWindowRuns);
     case ClaimOutcome::Claimed:
       if (!claim.message.empty()) std::cerr << "quillix: " << claim.message << "\n";
       return 0;

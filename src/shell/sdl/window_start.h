@@ -21,6 +21,8 @@ namespace quillix {
 
 inline constexpr int kNoWindowSystem = 1;
 inline constexpr int kAnotherWindowRuns = 255;
+// How the window is named to whoever finds its state file locked.
+inline constexpr const char* kWindowHolder = "the calculator window";
 
 // SDL's video for the lifetime of the window.
 class SdlSystem {
