@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -41,7 +42,9 @@ ProcessResult RunQuillix(const std::vector<std::string>& args, const std::string
   static int runs = 0;
   const std::string errFile = ::testing::TempDir() + "quillix_stderr_" + std::to_string(getpid()) +
                               "_" + std::to_string(++runs) + ".txt";
-  std::string command = environment + QUILLIX_BINARY;
+  // QUILLIX_UNDER_TEST names another build to run these against.
+  const char* other = std::getenv("QUILLIX_UNDER_TEST");
+  std::string command = environment + (other != nullptr && *other != '\0' ? other : QUILLIX_BINARY);
   for (const std::string& a : args) command += " " + ShellQuoted(a);
   command += " 2>" + errFile + " " + redirection;
   ProcessResult r;
@@ -113,6 +116,15 @@ TEST(BatchCli, BadInputRunsNothingAndNamesTheToken) {
       {{"--keys", "1", "--timeout", "inf"}, "--timeout"},
       {{"--keys", "1", "--timeout", "1e10"}, "--timeout"},
       {{"--keys", "1", "--timeout", "nan"}, "--timeout"},
+      // Only a plain decimal number of seconds: no hex, no exponent, no sign.
+      {{"--keys", "1", "--lock-timeout", "0x10"}, "--lock-timeout"},
+      {{"--keys", "1", "--lock-timeout", "inf"}, "--lock-timeout"},
+      {{"--keys", "1", "--lock-timeout", "nan"}, "--lock-timeout"},
+      {{"--keys", "1", "--lock-timeout", "-1"}, "--lock-timeout"},
+      {{"--keys", "1", "--lock-timeout", "1e1"}, "--lock-timeout"},
+      {{"--keys", "1", "--lock-timeout", "5s"}, "--lock-timeout"},
+      {{"--keys", "1", "--lock-timeout", " 3"}, "--lock-timeout"},
+      {{"--keys", "1", "--lock-timeout", "."}, "--lock-timeout"},
       {{"--keys", "1", "--state"}, "--state needs an argument"},
       {{"--keys", "1", "--screen", "480x480"}, "--screen 480x480"},
       {{"--keys", "1", "--screen", "big"}, "--screen big"},
@@ -134,6 +146,15 @@ TEST(BatchCli, BadInputRunsNothingAndNamesTheToken) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
+  }
+}
+
+TEST(BatchCli, TakesALockTimeoutInPlainSeconds) {
+  for (const char* seconds : {"0", "3", "2.5", ".5", "1000000"}) {
+    SCOPED_TRACE(seconds);
+    const ProcessResult r = RunQuillix({"--lock-timeout", seconds, "--keys", "1"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "1\n");
   }
 }
 

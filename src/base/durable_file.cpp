@@ -289,6 +289,43 @@ bool ReplaceFile(const fs::path& file, std::span<const std::uint8_t> bytes, std:
       NewFileAccess::OwnerOnly, error);
 }
 
+fs::path SiblingName(const fs::path& file, std::string_view suffix) {
+  const std::string name = file.filename().string();
+  fs::path sibling = file;
+  if (name.size() + suffix.size() <= kLongestName) return sibling += std::string(suffix);
+  // FNV-1a: stable across runs and builds, which std::hash need not be.
+  std::uint64_t hash = 14695981039346656037ULL;
+  for (const unsigned char c : name) hash = (hash ^ c) * 1099511628211ULL;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+  const std::size_t kept = kLongestName - suffix.size() - 1 - 16;
+  return DirectoryOf(file) / (name.substr(0, kept) + "." + hex + std::string(suffix));
+}
+
+bool WriteNewFile(const fs::path& file, std::span<const std::uint8_t> bytes, bool& existed,
+                  std::string& error) {
+  existed = false;
+  std::string temporary;
+  OpenFile out(CreateTemporary(file, temporary));
+  if (out.get() < 0) {
+    error = SystemError("cannot create a file in its directory");
+    return false;
+  }
+  const OpenFile lock(::dup(out.get()));
+  bool done = (WriteAll(out.get(), bytes) || (error = SystemError("cannot write it"), false)) &&
+              (::fsync(out.get()) == 0 || (error = SystemError("cannot flush it"), false)) &&
+              (out.Close() || (error = SystemError("cannot close it"), false));
+  // A hard link takes the name only while it is free; the temporary goes.
+  if (done && ::link(temporary.c_str(), file.c_str()) != 0) {
+    existed = errno == EEXIST;
+    error = existed ? "the name is taken" : SystemError("cannot put it in place");
+    done = false;
+  }
+  ::unlink(temporary.c_str());
+  if (done) SyncDirectory(DirectoryOf(file));
+  return done;
+}
+
 std::optional<fs::path> MoveAside(const fs::path& link, std::string& error) {
   const fs::path file = LinkTarget(link);
   for (int number = 1; number <= kLastAsideNumber; ++number) {

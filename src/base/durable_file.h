@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillix {
@@ -49,6 +50,17 @@ bool ReplaceFileWith(const std::filesystem::path& file, const ContentWriter& wri
                      NewFileAccess access, std::string& error);
 bool ReplaceFile(const std::filesystem::path& file, std::span<const std::uint8_t> bytes,
                  std::string& error);
+
+// The name FILE + suffix beside the file: where that passes the longest
+// name a directory takes, FILE is cut short and a hash of the whole name
+// keeps it apart from its neighbours, so every caller finds the same name.
+std::filesystem::path SiblingName(const std::filesystem::path& file, std::string_view suffix);
+
+// Writes a new file whole (beside it, flushed, then given its name) without
+// ever taking the name of one that exists: false with `existed` set when
+// the name is taken, false with the reason when the write failed.
+bool WriteNewFile(const std::filesystem::path& file, std::span<const std::uint8_t> bytes,
+                  bool& existed, std::string& error);
 
 // Renames the file (the one a symbolic link leads to) to the first free name of file.bad,
 // file.bad.2 ... file.bad.99 beside it, so that nothing overwrites it; the new name, or nothing

@@ -51,7 +51,19 @@ StartUpReport Session::Start(const std::optional<std::filesystem::path>& stateFi
     const auto lock = Lock();
     if (stateFile) {
       report = StartUp(machine_, *stateFile, writes);
-      if (report.fileInUse) stateFile_ = stateFile;
+      if (report.fileInUse) {
+        stateFile_ = stateFile;
+        writer_ =
+            std::make_unique<StateFileWriter>(*stateFile, std::move(pendingLock_), lockHolder_);
+        writer_->NoteCurrent();
+        // A calculator reset writes the file too, through the same checks.
+        if (machine_.persist) {
+          machine_.persist = [this](MachineState& machine) {
+            std::string ignored;
+            WriteStateFile(EncodeState(machine), ignored);
+          };
+        }
+      }
       if (report.saved) savedBytes_ = StateBytesAsSaved(machine_);
     }
   }
@@ -73,10 +85,41 @@ LoadResult Session::StartFromBytes(std::span<const std::uint8_t> bytes, StateSto
   return load;
 }
 
+void Session::HoldStateFileLock(std::unique_ptr<StateFileLock> lock, std::string holder) {
+  pendingLock_ = std::move(lock);
+  lockHolder_ = std::move(holder);
+}
+
+std::optional<std::string> Session::TakeStateFileNotice() {
+  const std::lock_guard<std::mutex> guard(noticeLock_);
+  if (notice_.empty()) return std::nullopt;
+  return std::exchange(notice_, {});
+}
+
+std::optional<std::filesystem::path> Session::DivertedTo() const {
+  return writer_ ? writer_->DivertedTo() : std::nullopt;
+}
+
+bool Session::WriteStateFile(std::span<const std::uint8_t> bytes, std::string& error) {
+  if (!StateBytesSound(bytes, &error)) return false;
+  std::string notice;
+  const bool written = writer_->Write(bytes, error, notice);
+  if (!notice.empty()) {
+    const std::lock_guard<std::mutex> guard(noticeLock_);
+    notice_ += notice_.empty() ? notice : "\n" + notice;
+  }
+  return written;
+}
+
 void Session::KeepUnusableAside(StartUpReport& report) {
   if (!stateFile_) return;
   quillix::KeepUnusableAside(*stateFile_, report);
-  if (!report.fileInUse) stateFile_.reset();
+  if (!report.fileInUse) {
+    stateFile_.reset();
+    writer_.reset();
+  } else if (report.keptAside) {
+    writer_->NoteCurrent();  // the file is gone aside: nobody's work is in its place
+  }
 }
 
 void Session::StartWithoutFile(std::optional<int> layout) {
@@ -103,8 +146,12 @@ bool Session::Save(std::string& error) {
   if (!stateFile_) return true;
   Stop();  // the file must not catch a run halfway
   const auto lock = Lock();
-  if (!SaveOnExit(machine_, *stateFile_, &error)) return false;
-  savedBytes_ = EncodeState(machine_);
+  // The file keeps X but not the text being keyed, so a number still being
+  // keyed (the window closed without ON) goes into X first.
+  TerminateEntry(machine_);
+  std::vector<std::uint8_t> bytes = EncodeState(machine_);
+  if (!WriteStateFile(bytes, error)) return false;
+  savedBytes_ = std::move(bytes);
   unsavedSince_.reset();
   return true;
 }
@@ -140,7 +187,7 @@ bool Session::SaveIfChanged(std::string& error) {
   }
   // The write, with its flush to the disk, goes on while a program runs.
   if (bytes == savedBytes_) return true;
-  const bool kept = stateFile_ ? SaveStateBytes(bytes, *stateFile_, &error)
+  const bool kept = stateFile_ ? WriteStateFile(bytes, error)
                                : StateBytesSound(bytes, &error) && store_(bytes, error);
   if (!kept) return false;
   savedBytes_ = std::move(bytes);

@@ -26,6 +26,8 @@
 #include "shell/face/screen.h"
 #include "shell/keyboard_map.h"
 #include "shell/shell_platform.h"
+#include "shell/state_file_lock.h"
+#include "shell/state_file_writer.h"
 
 namespace quillix {
 
@@ -85,6 +87,15 @@ class Session {
   StartUpReport Start(const std::optional<std::filesystem::path>& stateFile,
                       std::optional<int> layout = std::nullopt,
                       StartWrites writes = StartWrites::AtOnce);
+  // The lock this process took on the state file it is about to start
+  // from (held until the session ends); `holder` names it when the lock is
+  // taken again. Before Start.
+  void HoldStateFileLock(std::unique_ptr<StateFileLock> lock, std::string holder);
+  // What the user must be told about the state file since last asked (its
+  // work went beside it, to a conflict file, and why); once each.
+  std::optional<std::string> TakeStateFileNotice();
+  // Where the work is kept since another writer took the state file.
+  std::optional<std::filesystem::path> DivertedTo() const;
   // After a start AtTheEnd whose run is to be kept: an unusable file goes
   // aside before the first save.
   void KeepUnusableAside(StartUpReport& report);
@@ -288,7 +299,15 @@ class Session {
   Screen screen_;
   MachineState machine_;
   FaceView view_;
+  // Writes the bytes through the state file's checks; notes what to tell.
+  bool WriteStateFile(std::span<const std::uint8_t> bytes, std::string& error);
+
   std::optional<std::filesystem::path> stateFile_;
+  std::unique_ptr<StateFileLock> pendingLock_;
+  std::string lockHolder_ = "a calculator";
+  std::unique_ptr<StateFileWriter> writer_;
+  std::mutex noticeLock_;
+  std::string notice_;
   StateStore store_;
   CanvasFactory canvasFactory_;
   std::unique_ptr<Canvas> canvas_;

@@ -30,6 +30,13 @@
 namespace quillix {
 namespace {
 
+// The calculator under test: this build's, or another named by
+// QUILLIX_UNDER_TEST (an earlier build, to see a test fail there).
+const char* Binary() {
+  const char* other = std::getenv("QUILLIX_UNDER_TEST");
+  return other != nullptr && *other != '\0' ? other : QUILLIX_BINARY;
+}
+
 constexpr int kScreenWidth = 800;
 constexpr int kScreenHeight = 480;
 
@@ -111,10 +118,10 @@ class DesktopTest : public ::testing::Test {
       ::setenv("XDG_RUNTIME_DIR", (home_.Path() / "run").c_str(), 1);
       const int err = ::open((home_.Path() / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       ::dup2(err, STDERR_FILENO);
-      std::vector<const char*> argv = {QUILLIX_BINARY};
+      std::vector<const char*> argv = {Binary()};
       for (const std::string& a : args) argv.push_back(a.c_str());
       argv.push_back(nullptr);
-      ::execv(QUILLIX_BINARY, const_cast<char* const*>(argv.data()));
+      ::execv(Binary(), const_cast<char* const*>(argv.data()));
       ::_exit(127);
     }
     if (!findIt) return;
@@ -171,7 +178,7 @@ class DesktopTest : public ::testing::Test {
     testing::WriteBytes(data, {'x'});
   }
   std::string Recall(const std::filesystem::path& file, const std::string& keys) {
-    return Shell(std::string(QUILLIX_BINARY) + " --state " + file.string() + " --keys '" + keys +
+    return Shell(std::string(Binary()) + " --state " + file.string() + " --keys '" + keys +
                  "' 2>&1");
   }
   Geometry WindowGeometry() {
@@ -295,6 +302,52 @@ TEST_F(DesktopTest, ASignalNeverWaitsForAFailedSavesMessage) {
   EXPECT_EQ(WaitForEnd(2000), 4);
   EXPECT_TRUE(MessageBox("Quillix: not saved", 300).empty());
   EXPECT_NE(StandardError().find("cannot write the state file"), std::string::npos);
+}
+
+// A display lost while the failed save's message is shown ends the window
+// with 4, and the failure is said once.
+TEST_F(DesktopTest, ADisplayLostDuringTheNotSavedMessageSaysItOnce) {
+  StartWindow();
+  ASSERT_FALSE(id_.empty());
+  BreakTheDataDirectory();
+  X("xdotool windowfocus --sync " + id_ + " key ctrl+q");
+  ASSERT_FALSE(MessageBox("Quillix: not saved").empty());
+  ::kill(server_, SIGKILL);
+  ::waitpid(server_, nullptr, 0);
+  server_ = 0;
+  std::filesystem::remove("/tmp/.X" + display_.substr(1) + "-lock");
+  std::filesystem::remove("/tmp/.X11-unix/X" + display_.substr(1));
+  EXPECT_EQ(WaitForEnd(), 4);
+  const std::string err = StandardError();
+  const std::size_t said = err.find("cannot write the state file");
+  EXPECT_NE(said, std::string::npos) << err;
+  EXPECT_EQ(err.find("cannot write the state file", said + 1), std::string::npos) << err;
+  EXPECT_EQ(err.find("could not be written"), std::string::npos) << err;  // a second telling
+  const std::size_t lost = err.find("the connection to the display was lost");
+  EXPECT_NE(lost, std::string::npos) << err;
+  EXPECT_EQ(err.find("the connection to the display was lost", lost + 1), std::string::npos) << err;
+}
+
+// A backup copied over the state file while the window is open is not
+// written over: the window's next save keeps its work beside it, as
+// FILE.conflict, and says so in a message; the window then ends with 4.
+TEST_F(DesktopTest, ABackupCopiedOverTheOpenStateFileIsKept) {
+  const std::filesystem::path backup = home_.Path() / "backup";
+  ASSERT_EQ(Recall(backup, "9 STO 6"), "9.0000\n");
+  StartWindow();
+  ASSERT_FALSE(id_.empty());
+  Sleep(1500);  // the window's first saves are done
+  Shell("cp " + backup.string() + " " + StateFile().string());
+  X("xdotool windowfocus --sync " + id_ + " type '42m5'");  // 42 STO 5
+  const std::string box = MessageBox("Quillix: kept beside the state file");
+  ASSERT_FALSE(box.empty()) << StandardError();
+  X("xdotool windowfocus " + box + " key Return");
+  EXPECT_EQ(EndWindow(), 4) << StandardError();
+  const std::filesystem::path conflict = StateFile().string() + ".conflict";
+  EXPECT_NE(StandardError().find("kept in " + conflict.string()), std::string::npos)
+      << StandardError();
+  EXPECT_EQ(testing::ReadBytes(StateFile()), testing::ReadBytes(backup));
+  EXPECT_EQ(Recall(conflict, "RCL 5"), "42.0000\n");
 }
 
 // The work done in the window reaches the state file while the window is

@@ -308,6 +308,7 @@ int RunFromCommandLine(int argc, char** argv, std::ostream& out, std::ostream& e
   batch.CheckKeysAgainstTheFace(true);
   batch.StopWhenRaised(&stopSignal);
   Session& session = batch.SessionOf();
+  session.HoldStateFileLock(std::move(lock), "quillix --keys");
   batch.SetTimeout(o.timeoutSeconds);
   std::optional<std::filesystem::path> stateFile;
   if (o.state) stateFile = *o.state;
@@ -336,6 +337,11 @@ int RunFromCommandLine(int argc, char** argv, std::ostream& out, std::ostream& e
     std::string saveError;
     saved = session.HasStateFile() && session.Save(saveError);
     if (!saved && session.HasStateFile()) ReportExitSaveFailure(*o.state, saveError, err);
+    if (const std::optional<std::string> notice = session.TakeStateFileNotice()) {
+      err << "quillix: " << *notice << "\n";
+    }
+    // Kept beside the state file, not in it: said, and not a success.
+    if (session.DivertedTo()) saved = false;
   }
   if (const int signal = stopSignal.load()) {
     err << "quillix: stopped by signal " << signal

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
+#include <string_view>
 
 #include "keys/key_names.h"
 #include "shell/batch/key_tokens.h"
@@ -79,12 +80,16 @@ const char kUsage[] =
     "                  One calculator writes FILE at a time: each holds a lock\n"
     "                  on FILE.lock beside it while it runs. Without --state no\n"
     "                  file is read or written.\n"
-    "  --lock-timeout S  wait at most S seconds (default 5) for a window or\n"
-    "                  another batch run that has FILE open; then nothing is\n"
-    "                  run and the status is 7\n"
+    "                  A FILE.lock that cannot serve as a lock (a directory,\n"
+    "                  FIFO, link, another user's) is refused as a held one.\n"
+    "                  When another writer got in meanwhile, the run's work is\n"
+    "                  written beside FILE as FILE.conflict instead (status 4).\n"
+    "  --lock-timeout S  wait at most S seconds (a plain decimal number, default\n"
+    "                  5) for a window or another batch run that has FILE\n"
+    "                  open; then nothing is run and the status is 7\n"
     "  --list-program  print the program of the state file (--state FILE, else\n"
     "                  the window's) as a listing, one line a step as program\n"
-    "                  mode shows it; the file is only read\n"
+    "                  mode shows it; the file is only read, without the lock\n"
     "  --load-program L  program memory becomes the steps of the listing in the\n"
     "                  file L (- for standard input), and the state file is\n"
     "                  saved; a listing with a line that cannot be read, or\n"
@@ -101,7 +106,8 @@ const char kUsage[] =
     "not be written (the previous one is kept), 5 the display line could not be\n"
     "written to standard output (a full disk, a closed pipe; this outranks 3 and\n"
     "4), 6 the screenshot could not be written, 7 the state file is in use by\n"
-    "another calculator (nothing is run or changed), 128+N stopped by signal N\n"
+    "another calculator or its lock file cannot serve (nothing is run or\n"
+    "changed), 128+N stopped by signal N\n"
     "(the state file is still written).\n"
     "The state file is written before the display line and the screenshot.\n"
     "Each failure is also said on standard error.\n"
@@ -155,6 +161,27 @@ std::optional<UserSkin> FindSkin(const CommandLine& o, std::ostream& err) {
   return pictures->loadUserSkin(folder, err);
 }
 
+namespace {
+
+// Digits with at most one point among them (3, 0.5, .5, 2.): strtod alone
+// would take 0x10 as 16 s, and inf, nan or 1e3 as well.
+bool IsPlainDecimal(std::string_view text) {
+  bool digit = false;
+  bool point = false;
+  for (const char c : text) {
+    if (c >= '0' && c <= '9') {
+      digit = true;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return digit;
+}
+
+}  // namespace
+
 bool ParseCommandLine(int argc, char** argv, CommandLine& o, std::ostream& err) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -193,10 +220,8 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& o, std::ostream& err) 
     } else if (arg == "--lock-timeout") {
       const auto v = value("--lock-timeout");
       if (!v) return false;
-      char* end = nullptr;
-      o.lockTimeoutSeconds = std::strtod(v->c_str(), &end);
-      if (end == v->c_str() || *end != '\0' || !(o.lockTimeoutSeconds >= 0) ||
-          !(o.lockTimeoutSeconds <= kLongestTimeoutSeconds)) {
+      if (IsPlainDecimal(*v)) o.lockTimeoutSeconds = std::strtod(v->c_str(), nullptr);
+      if (!IsPlainDecimal(*v) || !(o.lockTimeoutSeconds <= kLongestTimeoutSeconds)) {
         err << "quillix: --lock-timeout needs a number of seconds from 0 to 1000000\n";
         return false;
       }

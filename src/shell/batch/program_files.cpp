@@ -119,10 +119,12 @@ std::optional<std::string> ReadListingText(const std::string& name, const ReadDe
 int ListProgram(const CommandLine& o, std::ostream& out, std::ostream& err) {
   const std::optional<std::filesystem::path> file = StateFileFor(o, err);
   if (!file) return kExitUsage;
-  std::unique_ptr<StateFileLock> lock;
-  if (const int refused =
-          ClaimStateFile(*file, o.lockTimeoutSeconds, "quillix --list-program", lock, err)) {
-    return refused;
+  // Only read: the state file is always replaced whole, so no lock is
+  // needed, and a window that holds one does not keep the listing waiting.
+  std::error_code missing;
+  if (!std::filesystem::exists(*file, missing) && !missing) {
+    err << "quillix: there is no state file " << file->string() << "; nothing is listed\n";
+    return kExitUsage;
   }
   BatchSession batch(*o.screen);
   const StartUpReport report = batch.SessionOf().Start(*file, std::nullopt, StartWrites::AtTheEnd);
@@ -164,6 +166,7 @@ int LoadProgram(const CommandLine& o, std::ostream& err) {
   }
   BatchSession batch(*o.screen);
   Session& session = batch.SessionOf();
+  session.HoldStateFileLock(std::move(lock), "quillix --load-program");
   StartUpReport report = session.Start(*file, std::nullopt, StartWrites::AtTheEnd);
   if (report.load.outcome == LoadOutcome::Refused) {
     ReportStartUp(report, file->string(), err);
@@ -176,9 +179,12 @@ int LoadProgram(const CommandLine& o, std::ostream& err) {
   session.KeepUnusableAside(report);
   ReportStartUp(report, file->string(), err);
   std::string saveError;
-  if (session.HasStateFile() && session.Save(saveError)) return kExitOk;
-  if (session.HasStateFile()) ReportExitSaveFailure(file->string(), saveError, err);
-  return kExitStateNotWritten;
+  const bool saved = session.HasStateFile() && session.Save(saveError);
+  if (!saved && session.HasStateFile()) ReportExitSaveFailure(file->string(), saveError, err);
+  if (const std::optional<std::string> notice = session.TakeStateFileNotice()) {
+    err << "quillix: " << *notice << "\n";
+  }
+  return saved && !session.DivertedTo() ? kExitOk : kExitStateNotWritten;
 }
 
 }  // namespace quillix

@@ -92,6 +92,7 @@ class CalculatorWindow {
       std::cerr << "quillix: cannot write the state file " << session_.StateFile()->string() << " ("
                 << error << "); trying again as work goes on\n";
     }
+    TellAboutStateFile(session_);
     return due;
   }
 
@@ -216,6 +217,7 @@ int RunCalculatorWindow(const WindowOptions& options) {
 
   SdlPlatform platform;
   Session session(platform, options.screen, options.skin);
+  session.HoldStateFileLock(std::move(state.lock), kWindowHolder);
   const StartUpReport report = session.Start(state.file, options.layout);
   if (state.file && report.load.outcome == LoadOutcome::Refused) {
     return RefuseStateFile(state.file->string(), report.load.problem);

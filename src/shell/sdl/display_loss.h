@@ -19,4 +19,8 @@ class SaveWhenTheDisplayGoes {
   SaveWhenTheDisplayGoes& operator=(const SaveWhenTheDisplayGoes&) = delete;
 };
 
+// The exit's save failed and the user has been told: a display lost while
+// that message shows ends the window with 4, saying only that it was lost.
+void DisplayLossAfterFailedSave();
+
 }  // namespace quillix

@@ -17,6 +17,8 @@
 #include "base/durable_file.h"
 #include "shell/app_icon.h"
 #include "shell/data_directory.h"
+#include "shell/sdl/display_loss.h"
+#include "shell/state_file_claim.h"
 #include "shell/state_file_lock.h"
 #include "shell/state_file_messages.h"
 
@@ -111,6 +113,7 @@ WindowSize UsableArea() {
 
 constexpr int kStateNotWritten = 4;
 constexpr const char* kNotSavedTitle = "Quillix: not saved";
+constexpr const char* kKeptBesideTitle = "Quillix: kept beside the state file";
 // A message box's line, in characters: a long path or reason is broken into
 // lines a small screen can show whole.
 constexpr std::size_t kDialogColumns = 60;
@@ -338,25 +341,34 @@ int Refuse(const char* title, const std::string& message, int status) {
 int ClaimStateFile(const WindowOptions& options, WindowStateFile& state) {
   state.file = StateFileOf(options);
   if (!state.file) return 0;
-  const std::string name = state.file->string();
-  if (std::string problem; !CanReplace(*state.file, problem)) {
-    return RefuseStateFile(name, problem);
-  }
-  StateFileLock::Outcome outcome = StateFileLock::Outcome::NoLock;
-  std::string detail;
-  state.lock = StateFileLock::Take(*state.file, "the calculator window", kWindowLockPatience,
-                                   outcome, detail);
-  if (outcome == StateFileLock::Outcome::Held) {
-    return Refuse("Quillix: already in use",
-                  "the state file " + name + " is in use by " + detail +
-                      "; close that one first, or start with --state naming another file",
-                  kAnotherWindowRuns);
-  }
-  if (outcome == StateFileLock::Outcome::NoLock) {
-    std::cerr << "quillix: the state file " << name << " cannot be locked (" << detail
-              << "); another calculator could write it at the same time\n";
+  StateFileClaim claim = ClaimStateFile(*state.file, kWindowHolder, kWindowLockPatience);
+  state.lock = std::move(claim.lock);
+  switch (claim.outcome) {
+    case ClaimOutcome::NotAFile:
+      return Refuse("Quillix: state file refused",
+                    claim.message + "; it is left as it is and the calculator does not start",
+                    kStateFileRefused);
+    case ClaimOutcome::InUse:
+      return Refuse(
+          "Quillix: already in use",
+          claim.message + "; close that one first, or start with --state naming another file",
+          kAnotherWindowRuns);
+    case ClaimOutcome::LockUnusable:
+      return Refuse("Quillix: cannot lock the state file",
+                    claim.message + "; the calculator does not start", kAnotherWindowRuns);
+    case ClaimOutcome::Claimed:
+      if (!claim.message.empty()) std::cerr << "quillix: " << claim.message << "\n";
+      return 0;
   }
   return 0;
+}
+
+void TellAboutStateFile(Session& session) {
+  const std::optional<std::string> notice = session.TakeStateFileNotice();
+  if (!notice) return;
+  std::cerr << "quillix: " << *notice << "\n";
+  // Nobody may be there to read it after a signal.
+  if (closingSignal.load() == 0) ShowMessageBox(kKeptBesideTitle, *notice, kStateNotWritten);
 }
 
 int RefuseStateFile(const std::string& file, const std::string& problem) {
@@ -375,8 +387,11 @@ int SaveAtEnd(Session& session, SDL_Window* window,
     }
   }
   std::string error;
-  if (session.Save(error)) return 0;
+  const bool saved = session.Save(error);
+  TellAboutStateFile(session);
+  if (saved) return session.DivertedTo() ? kStateNotWritten : 0;
   ReportExitSaveFailure(session.StateFile()->string(), error, std::cerr);
+  DisplayLossAfterFailedSave();
   // A signal (a logout, a shutdown) closed the window: nobody may be there
   // to read a message, and whoever sent the signal is waiting.
   if (closingSignal.load() != 0) return kStateNotWritten;

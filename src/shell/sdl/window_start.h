@@ -21,6 +21,8 @@ namespace quillix {
 
 inline constexpr int kNoWindowSystem = 1;
 inline constexpr int kAnotherWindowRuns = 255;
+// How the window is named to whoever finds its state file locked.
+inline constexpr const char* kWindowHolder = "the calculator window";
 
 // SDL's video for the lifetime of the window.
 class SdlSystem {
@@ -78,8 +80,12 @@ struct WindowStateFile {
 };
 // The window's state file and its lock, before the face opens: 0, or the
 // exit status after saying why (on stderr and in a message): 2 for a path
-// that cannot be a state file, 255 when another calculator holds it.
+// that cannot be a state file, 255 when another calculator holds it or its
+// lock file cannot be trusted.
 int ClaimStateFile(const WindowOptions& options, WindowStateFile& state);
+// What the session has to say about its state file (its work kept beside
+// it, and why): on stderr and in a message to dismiss.
+void TellAboutStateFile(Session& session);
 // Says that the file cannot serve (stderr and a message); returns 2.
 int RefuseStateFile(const std::string& file, const std::string& problem);
 // The window's settings and the state file at the end; the exit status: 0,
