@@ -31,7 +31,7 @@ const { fresh } = web;
 const quillix = path.join(root, "build/quillix");
 
 
-const LONG_COUNT = "g R/S f SST EXP 100000 STO 0 0 STO 1 f SST 2 RCL 0 STO + 1 f 5 0 GTO 2 RCL 1 g GSB g R/S";
+const LONG_COUNT = "g R/S f SST EXP 1000000 STO 0 0 STO 1 f SST 2 RCL 0 STO + 1 f 5 0 GTO 2 RCL 1 g GSB g R/S";
 const SUM_TO_100 =
   "g R/S f SST SQRT 100 STO 0 0 STO 1 f SST 1 RCL 0 STO + 1 f 5 0 GTO 1 RCL 1 g GSB g R/S";
 
@@ -49,7 +49,7 @@ test("a tapped program sums 1 to 100 in slices", { timeout: 120000 }, async () =
   const slicesBefore = await page.evaluate(() => window.quillixPage.slices);
   await tapKeys(page, "GSB SQRT");
   await waitDisplay(page, "5,050.0000");
-  // A long count (a hundred thousand rounds) needs many slices of one run;
+  // A long count (a million rounds) needs many slices of one run;
   // the desktop program says what it shows.
   await tapKeys(page, LONG_COUNT);
   await tapKeys(page, "GSB EXP");
