@@ -52,8 +52,8 @@ TEST(HitTest, PointsOfTheFaceAtBothScales) {
                    std::to_string(scale));
       ASSERT_EQ(hit.has_value(), c.expected.has_value());
       if (!hit) continue;
-      EXPECT_EQ(hit->column, c.expected->column);
-      EXPECT_EQ(hit->row, c.expected->row);
+      EXPECT_EQ(hit->cell.column, c.expected->column);
+      EXPECT_EQ(hit->cell.row, c.expected->row);
       EXPECT_EQ(hit->layout, c.layout);
     }
   }
@@ -71,7 +71,7 @@ TEST(HitTest, EveryFaceKeyIsHitAtItsMiddle) {
         const Rect r = place->rect.Scaled(scale);
         const std::optional<KeyHit> hit = HitTest(layout, scale, r.x + r.w / 2, r.y + r.h / 2);
         ASSERT_TRUE(hit) << "layout " << layout << " cell " << cell.column << "," << cell.row;
-        EXPECT_EQ((KeyCellId{hit->column, hit->row}), cell) << "layout " << layout;
+        EXPECT_EQ(hit->cell, cell) << "layout " << layout;
       }
     }
   }

@@ -33,7 +33,7 @@ TEST_F(KeyboardMapTest, EveryFaceKeyHasAChordThatPressesIt) {
     std::string storage;
     const KeyAction action = ActionOf(KeyOf(binding.chord, storage), M());
     ASSERT_TRUE(action.cell) << binding.chord;
-    EXPECT_EQ(*action.cell, binding.cell) << binding.chord;
+    EXPECT_EQ(*action.cell, CellOf(binding.key)) << binding.chord;
     reached.insert({action.cell->column, action.cell->row});
   }
   for (int column = 0; column < 10; ++column) {

@@ -27,10 +27,10 @@ TEST(KeyTable, LabelsAreStoredExactly) {
   };
   for (const auto& c : cells) {
     SCOPED_TRACE(::testing::Message() << c.column << "," << c.row);
-    const KeyCell& k = KeyAt(c.column, c.row);
-    EXPECT_EQ(k.labels[kPrimaryLabel], c.primary);
-    EXPECT_EQ(k.labels[kFLabel], c.f);
-    EXPECT_EQ(k.labels[kGLabel], c.g);
+    const KeyLabels& k = LabelsAt({c.column, c.row});
+    EXPECT_EQ(k.listed[kPrimaryLabel], c.primary);
+    EXPECT_EQ(k.listed[kFLabel], c.f);
+    EXPECT_EQ(k.listed[kGLabel], c.g);
   }
 }
 
@@ -39,7 +39,7 @@ TEST(KeyTable, TheTwoEnterCellsAreIdentical) {
   const KeyHandlers& b = HandlersAt({4, 3});
   EXPECT_EQ(a.RunHandler, b.RunHandler);
   EXPECT_EQ(a.KeyDownHandler, b.KeyDownHandler);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(KeyAt(4, 2).labels[i], KeyAt(4, 3).labels[i]);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(ListedLabel({4, 2}, i), ListedLabel({4, 3}, i));
 }
 
 TEST(KeyTable, LabelDigitReadsThePrimaryLabel) {

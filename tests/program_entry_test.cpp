@@ -180,7 +180,7 @@ TEST(ProgramEntryProperty, RandomTapsStoreOnlyValidSteps) {
       ASSERT_LT(s.prefix, kPrefixStates) << code;
       ASSERT_TRUE(IsValidCell(s.column, s.row)) << code;
       ASSERT_LE(s.shift, 2) << code;
-      ASSERT_FALSE(KeyAt(s.column, s.row).labels[s.shift].empty()) << code;
+      ASSERT_FALSE(ListedLabel({s.column, s.row}, s.shift).empty()) << code;
       ASSERT_EQ(EncodeStep(s.prefix, s.column, s.row, s.shift, s.dot), code);
     }
   }

@@ -41,6 +41,12 @@ std::string LineNumber(int line) {
   return digits;
 }
 
+// A state file may hold a code no key makes; it lists without a label.
+std::string_view StepLabel(const DecodedStep& s) {
+  const bool labelled = s.shift >= 0 && s.shift <= kGLabel;
+  return labelled ? ListedLabel({s.column, s.row}, s.shift) : "";
+}
+
 }  // namespace
 
 std::string_view ListingMnemonic(int prefix) {
@@ -63,10 +69,7 @@ std::string ListingLineText(int line, int prefix, int dot, std::string_view labe
 
 std::string StepListingLine(int line, std::int32_t code) {
   const DecodedStep s = DecodeStep(code);
-  // A state file may hold a code no key makes; it lists without a label.
-  const bool labelled = IsValidCell(s.column, s.row) && s.shift >= 0 && s.shift <= kGLabel;
-  const std::string_view label = labelled ? KeyAt(s.column, s.row).labels[s.shift] : "";
-  return ListingLineText(line, s.prefix, s.dot, label);
+  return ListingLineText(line, s.prefix, s.dot, StepLabel(s));
 }
 
 void FormatListingLine(MachineState& m, int line, int prefix, std::string_view label) {
@@ -76,8 +79,7 @@ void FormatListingLine(MachineState& m, int line, int prefix, std::string_view l
 
 void ShowCurrentLine(MachineState& m) {
   const DecodedStep s = ReadCurrentStep(m);
-  const std::string_view label = KeyAt(s.column, s.row).labels[s.shift];
-  FormatListingLine(m, m.Mode.CurrentLine, s.prefix, label);
+  FormatListingLine(m, m.Mode.CurrentLine, s.prefix, StepLabel(s));
 }
 
 }  // namespace quillix

@@ -14,6 +14,7 @@
 #include "base/value.h"
 #include "core/display_state.h"
 #include "core/evaluation_state.h"
+#include "core/key.h"
 #include "core/platform.h"
 #include "core/program_memory.h"
 #include "math/random_numbers.h"
@@ -77,12 +78,6 @@ struct ModeBlock {
   std::int32_t Reserved43 = 0;
 };
 static_assert(sizeof(ModeBlock) == 176, "the mode block is 44 words");
-
-struct KeyCellId {
-  int column = 0;
-  int row = 0;
-  constexpr bool operator==(const KeyCellId&) const = default;
-};
 
 // Working variables: never saved.
 struct WorkingState {

@@ -8,22 +8,16 @@ namespace {
 
 constexpr int kLabelPrefix = 32;
 static_assert(kLabelPrefix == kPrefixLabel);
-constexpr int kLetterCount = 5;
-constexpr int kLetterColumnA = 9;  // A to E: the top row, right to left
-constexpr KeyCellId kSingleStepCell{9, 1};
+constexpr KeyCellId kSingleStepCell = CellOf(Key::Sst);
 
 // The digit 0-9 of a digit key's cell, or -1.
 int DigitOfCell(KeyCellId cell) {
-  for (int d = 0; d <= 9; ++d) {
-    if (DigitCell(d) == cell) return d;
-  }
-  return -1;
+  return LabelsAt(cell).facts.digit;
 }
 
 // The letter 0-4 (A-E) of a letter key's cell, or -1.
 int LetterOfCell(KeyCellId cell) {
-  const int letter = kLetterColumnA - cell.column;
-  return cell.row == 0 && letter >= 0 && letter < kLetterCount ? letter : -1;
+  return LabelsAt(cell).facts.letter;
 }
 
 // The label a label operand names: a digit with its dot, or a letter without
@@ -160,7 +154,8 @@ std::int32_t DigitLabelCode(int digit, int dot) {
 }
 
 std::int32_t LetterLabelCode(int letter) {
-  return EncodeStep(kLabelPrefix, 9 - letter, 0, 1, 0);
+  const KeyCellId c = CellOf(KeyOfLetter(letter));
+  return EncodeStep(kLabelPrefix, c.column, c.row, kFLabel, 0);
 }
 
 }  // namespace quillix

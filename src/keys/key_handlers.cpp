@@ -15,76 +15,53 @@ constexpr KeyHandlers Cell(KeyHandler run, KeyHandler down) {
   return KeyHandlers{run, down, ProgramKey};
 }
 
-// In the order of the labels in core/keytable.cpp: column by column, top row
-// first.
-constexpr KeyHandlers kHandlerTable[kKeyColumns][kKeyRows] = {
-    {
-        Cell(DivideKey, DivideKeyDown),
-        Cell(MultiplyKey, MultiplyKeyDown),
-        Cell(SubtractKey, SumKeyDown),
-        Cell(AddKey, SumKeyDown),
-    },
-    {
-        Cell(DigitKey, DigitKeyDown),
-        Cell(DigitKey, DigitKeyDown),
-        Cell(DigitKey, kNone),
-        Cell(SigmaPlusKey, kNone),
-    },
-    {
-        Cell(DigitKey, kNone),
-        Cell(DigitKey, DigitKeyDown),
-        Cell(DigitKey, kNone),
-        Cell(DotKey, kNone),
-    },
-    {
-        Cell(DigitKey, kNone),
-        Cell(DigitKey, kNone),
-        Cell(DigitKey, kNone),
-        Cell(DigitKey, kNone),
-    },
-    {
-        Cell(ChsKey, kNone),
-        Cell(EexKey, kNone),
-        Cell(EnterCellKey, kNone),
-        Cell(EnterCellKey, kNone),
-    },
-    {
-        Cell(ReciprocalKey, ReciprocalKeyDown),
-        Cell(TanKey, kNone),
-        Cell(BackArrowKey, BackArrowKeyDown),
-        Cell(RclKey, kNone),
-    },
-    {
-        Cell(PowerKey, PowerKeyDown),
-        Cell(CosKey, CosKeyDown),
-        Cell(ExchangeKey, kNone),
-        Cell(StoKey, kNone),
-    },
-    {
-        Cell(CommonExpKey, CommonExpKeyDown),
-        Cell(SinKey, kNone),
-        Cell(RollDownCellKey, kNone),
-        Cell(GKey, kNone),
-    },
-    {
-        Cell(ExpKey, ExpKeyDown),
-        Cell(GtoKey, kNone),
-        Cell(GsbKey, kNone),
-        Cell(FKey, kNone),
-    },
-    {
-        Cell(SqrtKey, SqrtKeyDown),
-        Cell(SstKey, SstKeyDown),
-        Cell(RunStopKey, kNone),
-        Cell(OnKey, kNone),
-    },
-    {
-        Cell(NormalDistributionKey, kNone),
-        Cell(MemoryWindowKey, kNone),
-        Cell(kNone, kNone),
-        Cell(kNone, kNone),
-    },
-};
+// One row per key, in the keys' order (core/key.h).
+constexpr KeyArray<KeyHandlers> kHandlerTable = KeyTable<KeyHandlers>({
+    {Key::Divide, Cell(DivideKey, DivideKeyDown)},
+    {Key::Multiply, Cell(MultiplyKey, MultiplyKeyDown)},
+    {Key::Subtract, Cell(SubtractKey, SumKeyDown)},
+    {Key::Add, Cell(AddKey, SumKeyDown)},
+    {Key::Nine, Cell(DigitKey, DigitKeyDown)},
+    {Key::Six, Cell(DigitKey, DigitKeyDown)},
+    {Key::Three, Cell(DigitKey, kNone)},
+    {Key::SigmaPlus, Cell(SigmaPlusKey, kNone)},
+    {Key::Eight, Cell(DigitKey, kNone)},
+    {Key::Five, Cell(DigitKey, DigitKeyDown)},
+    {Key::Two, Cell(DigitKey, kNone)},
+    {Key::Point, Cell(DotKey, kNone)},
+    {Key::Seven, Cell(DigitKey, kNone)},
+    {Key::Four, Cell(DigitKey, kNone)},
+    {Key::One, Cell(DigitKey, kNone)},
+    {Key::Zero, Cell(DigitKey, kNone)},
+    {Key::Chs, Cell(ChsKey, kNone)},
+    {Key::Eex, Cell(EexKey, kNone)},
+    {Key::Enter, Cell(EnterCellKey, kNone)},
+    {Key::Reciprocal, Cell(ReciprocalKey, ReciprocalKeyDown)},
+    {Key::Tan, Cell(TanKey, kNone)},
+    {Key::BackArrow, Cell(BackArrowKey, BackArrowKeyDown)},
+    {Key::Rcl, Cell(RclKey, kNone)},
+    {Key::Power, Cell(PowerKey, PowerKeyDown)},
+    {Key::Cos, Cell(CosKey, CosKeyDown)},
+    {Key::Exchange, Cell(ExchangeKey, kNone)},
+    {Key::Sto, Cell(StoKey, kNone)},
+    {Key::CommonExp, Cell(CommonExpKey, CommonExpKeyDown)},
+    {Key::Sin, Cell(SinKey, kNone)},
+    {Key::RollDown, Cell(RollDownCellKey, kNone)},
+    {Key::G, Cell(GKey, kNone)},
+    {Key::Exp, Cell(ExpKey, ExpKeyDown)},
+    {Key::Gto, Cell(GtoKey, kNone)},
+    {Key::Gsb, Cell(GsbKey, kNone)},
+    {Key::F, Cell(FKey, kNone)},
+    {Key::Sqrt, Cell(SqrtKey, SqrtKeyDown)},
+    {Key::Sst, Cell(SstKey, SstKeyDown)},
+    {Key::RunStop, Cell(RunStopKey, kNone)},
+    {Key::On, Cell(OnKey, kNone)},
+    {Key::Normal, Cell(NormalDistributionKey, kNone)},
+    {Key::Memory, Cell(MemoryWindowKey, kNone)},
+});
+
+// The two cells of column 10 without a key do nothing in any mode.
+constexpr KeyHandlers kNoKey{kNone, kNone, kNone};
 
 void ReplayKey(MachineState& m, KeyCellId id) {
   HandlersAt(id).RunHandler(m);
@@ -97,8 +74,12 @@ void ReplayKey(MachineState& m, KeyCellId id) {
 
 }  // namespace
 
+const KeyHandlers& HandlersOf(Key key) {
+  return kHandlerTable[key];
+}
+
 const KeyHandlers& HandlersAt(KeyCellId id) {
-  return kHandlerTable[id.column][id.row];
+  return IsKeyCell(id) ? HandlersOf(KeyOfCell(id)) : kNoKey;
 }
 
 }  // namespace quillix

@@ -1,8 +1,7 @@
 #pragma once
 
-// What each cell of the face does: on release in run mode, while pressed, and
-// on release in program mode. The labels are in core/keytable.h, in the same
-// column and row order.
+// What each key does: on release in run mode, while pressed, and on release
+// in program mode, one row per key in the keys' order (core/key.h).
 
 #include "core/keytable.h"
 
@@ -14,7 +13,9 @@ struct KeyHandlers {
   KeyHandler ProgramHandler;
 };
 
-// The handlers of a valid cell (see IsValidCell).
+const KeyHandlers& HandlersOf(Key key);
+// The handlers of a valid cell (see IsValidCell); a cell without a key has
+// handlers that do nothing.
 const KeyHandlers& HandlersAt(KeyCellId id);
 
 }  // namespace quillix

@@ -6,24 +6,29 @@
 namespace quillix {
 namespace {
 
-struct KeyName {
-  std::string_view name;  // upper case
-  KeyCellId cell;
+// The order the help text lists the keys in: digits and arithmetic first.
+// Every key once, which the compiler checks.
+constexpr Key kHelpOrder[] = {
+    Key::Zero,      Key::One,      Key::Two,       Key::Three,     Key::Four,   Key::Five,
+    Key::Six,       Key::Seven,    Key::Eight,     Key::Nine,      Key::Point,  Key::Add,
+    Key::Subtract,  Key::Multiply, Key::Divide,    Key::Enter,     Key::Chs,    Key::Eex,
+    Key::BackArrow, Key::Sto,      Key::Rcl,       Key::Gto,       Key::Gsb,    Key::F,
+    Key::G,         Key::Sst,      Key::RunStop,   Key::On,        Key::Sin,    Key::Cos,
+    Key::Tan,       Key::Sqrt,     Key::Exp,       Key::CommonExp, Key::Power,  Key::Reciprocal,
+    Key::RollDown,  Key::Exchange, Key::SigmaPlus, Key::Normal,    Key::Memory,
 };
 
-constexpr KeyName kKeyNames[] = {
-    {"0", DigitCell(0)},  {"1", DigitCell(1)},  {"2", DigitCell(2)},    {"3", DigitCell(3)},
-    {"4", DigitCell(4)},  {"5", DigitCell(5)},  {"6", DigitCell(6)},    {"7", DigitCell(7)},
-    {"8", DigitCell(8)},  {"9", DigitCell(9)},  {".", kPointCell},      {"+", kAddCell},
-    {"-", kSubtractCell}, {"*", kMultiplyCell}, {"/", kDivideCell},     {"ENTER", kEnterCell},
-    {"CHS", {4, 0}},      {"EEX", {4, 1}},      {"<-", kBackArrowCell}, {"BSP", kBackArrowCell},
-    {"STO", {6, 3}},      {"RCL", kRclCell},    {"GTO", {8, 1}},        {"GSB", {8, 2}},
-    {"F", kFCell},        {"G", kGCell},        {"SST", {9, 1}},        {"R/S", {9, 2}},
-    {"ON", kOnCell},      {"SIN", {7, 1}},      {"COS", {6, 1}},        {"TAN", {5, 1}},
-    {"SQRT", {9, 0}},     {"EXP", {8, 0}},      {"10^X", {7, 0}},       {"Y^X", {6, 0}},
-    {"1/X", {5, 0}},      {"RDN", {7, 2}},      {"X<>Y", {6, 2}},       {"S+", {1, 3}},
-    {"PHI", {10, 0}},     {"MEM", {10, 1}},
-};
+template <int N>
+constexpr bool EveryKeyOnce(const Key (&keys)[N]) {
+  if (N != kKeyCount) return false;
+  bool seen[kKeyCount] = {};
+  for (Key k : keys) {
+    if (seen[IndexOf(k)]) return false;
+    seen[IndexOf(k)] = true;
+  }
+  return true;
+}
+static_assert(EveryKeyOnce(kHelpOrder), "the help lists every key once");
 
 // "@COLUMN,ROW" after the "@".
 std::optional<KeyCellId> CellByPosition(std::string_view position) {
@@ -39,8 +44,11 @@ std::optional<KeyCellId> CellByPosition(std::string_view position) {
 
 std::optional<KeyCellId> KeyCellNamed(std::string_view name) {
   const std::string upper = Upper(name);
-  for (const KeyName& k : kKeyNames) {
-    if (k.name == upper) return k.cell;
+  for (int i = 0; i < kKeyCount; ++i) {
+    const Key key = static_cast<Key>(i);
+    for (std::string_view typed : LabelsOf(key).typed) {
+      if (!typed.empty() && typed == upper) return CellOf(key);
+    }
   }
   if (upper.size() > 1 && upper[0] == '@') return CellByPosition(std::string_view(upper).substr(1));
   return std::nullopt;
@@ -67,9 +75,12 @@ std::vector<KeyCellId> NumberWordCells(std::string_view word) {
 
 std::string KeyNamesHelp() {
   std::string names;
-  for (const KeyName& k : kKeyNames) {
-    if (!names.empty()) names += ' ';
-    names += k.name;
+  for (Key key : kHelpOrder) {
+    for (std::string_view typed : LabelsOf(key).typed) {
+      if (typed.empty()) continue;
+      if (!names.empty()) names += ' ';
+      names += typed;
+    }
   }
   return names;
 }

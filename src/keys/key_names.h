@@ -1,7 +1,7 @@
 // The names of the keys as typed on a command line or in a program listing
 // ("ENTER", "SQRT", "X<>Y", "@4,3"), and the number words ("100", "1.5") that
-// stand for their digit keys one by one. Only names: what a key does is the
-// key table's.
+// stand for their digit keys one by one. The names are the keys' own
+// (core/key_labels.h); what a key does is the key table's.
 #pragma once
 
 #include <optional>

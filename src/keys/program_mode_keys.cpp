@@ -206,23 +206,80 @@ constexpr Rule kSstRules[] = {Do(States({kNoPrefix}), Action::kStepForward),
 constexpr Rule kRunStopRules[] = {kFShifted, Do(kG, Action::kLeaveProgramMode), kPlain};
 constexpr Rule kExitRules[] = {Do(kOthers, Action::kExit)};
 constexpr Rule kCancelRules[] = {Do(kOthers, Action::kCancel)};
-constexpr Rule kIgnoreRules[] = {Do(kOthers, Action::kIgnore)};
 
 using Rules = std::span<const Rule>;
 
-constexpr Rules kCellRules[kKeyColumns][kKeyRows] = {
-    {kDivideRules, kMultiplyRules, kSubtractRules, kAddRules},
-    {kNineRules, kSixRules, kFunctionDigitRules, kSigmaRules},
-    {kEightRules, kFiveRules, kFunctionDigitRules, kPointRules},
-    {kSevenRules, kFourRules, kFunctionDigitRules, kFunctionDigitRules},
-    {kChsRules, kEexRules, kEnterRules, kEnterRules},
-    {kLetterRules, kTanRules, kBackArrowRules, kRclRules},
-    {kLetterRules, kCosRules, kExchangeRules, kStoRules},
-    {kLetterRules, kSinRules, kRollDownRules, kGRules},
-    {kLetterRules, kGtoRules, kGsbRules, kFRules},
-    {kLetterRules, kSstRules, kRunStopRules, kExitRules},
-    {kCancelRules, kCancelRules, kIgnoreRules, kIgnoreRules},
-};
+// One row per key, in the keys' order (core/key.h).
+constexpr KeyArray<Rules> kKeyRules = KeyTable<Rules>({
+    {Key::Divide, kDivideRules},
+    {Key::Multiply, kMultiplyRules},
+    {Key::Subtract, kSubtractRules},
+    {Key::Add, kAddRules},
+    {Key::Nine, kNineRules},
+    {Key::Six, kSixRules},
+    {Key::Three, kFunctionDigitRules},
+    {Key::SigmaPlus, kSigmaRules},
+    {Key::Eight, kEightRules},
+    {Key::Five, kFiveRules},
+    {Key::Two, kFunctionDigitRules},
+    {Key::Point, kPointRules},
+    {Key::Seven, kSevenRules},
+    {Key::Four, kFourRules},
+    {Key::One, kFunctionDigitRules},
+    {Key::Zero, kFunctionDigitRules},
+    {Key::Chs, kChsRules},
+    {Key::Eex, kEexRules},
+    {Key::Enter, kEnterRules},
+    {Key::Reciprocal, kLetterRules},
+    {Key::Tan, kTanRules},
+    {Key::BackArrow, kBackArrowRules},
+    {Key::Rcl, kRclRules},
+    {Key::Power, kLetterRules},
+    {Key::Cos, kCosRules},
+    {Key::Exchange, kExchangeRules},
+    {Key::Sto, kStoRules},
+    {Key::CommonExp, kLetterRules},
+    {Key::Sin, kSinRules},
+    {Key::RollDown, kRollDownRules},
+    {Key::G, kGRules},
+    {Key::Exp, kLetterRules},
+    {Key::Gto, kGtoRules},
+    {Key::Gsb, kGsbRules},
+    {Key::F, kFRules},
+    {Key::Sqrt, kLetterRules},
+    {Key::Sst, kSstRules},
+    {Key::RunStop, kRunStopRules},
+    {Key::On, kExitRules},
+    {Key::Normal, kCancelRules},
+    {Key::Memory, kCancelRules},
+});
+
+constexpr bool Records(const Rule& rule) {
+  switch (rule.action) {
+    case Action::kRecord:
+    case Action::kRecordKeeping:
+    case Action::kRecordState:
+    case Action::kRecordUser:
+    case Action::kDigitRule:
+    case Action::kLetterRule:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A step's code holds the column in one decimal digit: a key of column 10
+// would be recorded as column 0 of the next row.
+constexpr bool NoKeyOffTheDigitRecords() {
+  for (int i = 0; i < kKeyCount; ++i) {
+    if (kKeyCells.values[i].column < kKeyColumns - 1) continue;
+    for (const Rule& rule : kKeyRules.values[i]) {
+      if (Records(rule)) return false;
+    }
+  }
+  return true;
+}
+static_assert(NoKeyOffTheDigitRecords(), "no key of column 10 records a step");
 
 // The digit keys in the states their own rules leave open.
 constexpr Rule kDigitRule[] = {
@@ -262,7 +319,7 @@ void Record(MachineState& m, int prefix, int shift, bool keepPrefix) {
   const KeyCellId cell = m.Work.CurrentCell;
   const int pending = m.Mode.PrefixState;
   m.Mode.CurrentLine += 1;
-  FormatListingLine(m, m.Mode.CurrentLine, prefix, KeyAt(cell).labels[shift]);
+  FormatListingLine(m, m.Mode.CurrentLine, prefix, ListedLabel(cell, shift));
   if (!InsertStep(m, prefix, cell.column, cell.row, shift)) return;
   m.Mode.PrefixState = keepPrefix ? pending : kNoPrefix;
 }
@@ -397,8 +454,10 @@ void Apply(MachineState& m, std::span<const Rule> rules) {
 
 void ProgramKey(MachineState& m) {
   const KeyCellId cell = m.Work.CurrentCell;
-  if (cell == kEnterCell || cell == kEnterLowerCell) TerminateEntry(m);
-  Apply(m, kCellRules[cell.column][cell.row]);
+  if (!IsKeyCell(cell)) return;  // the two cells of column 10 without a key
+  const Key key = KeyOfCell(cell);
+  if (key == Key::Enter) TerminateEntry(m);
+  Apply(m, kKeyRules[key]);
 }
 
 void EnterProgramMode(MachineState& m) {

@@ -1,7 +1,6 @@
 #include "shell/accessibility.h"
 
 #include <cmath>
-#include <iterator>
 #include <limits>
 
 #include "core/display.h"
@@ -12,99 +11,8 @@
 namespace quillix {
 namespace {
 
-// The spoken names, in the key table's column and row order (column 0 the
-// rightmost keyboard column, column 10 the cells off the keyboard). Names are
-// what a person says aloud, not what is printed: "divide", not "÷".
-constexpr KeySpeech kSpeech[kKeyColumns][kKeyRows] = {
-    {
-        {"divide", "solve", "x less than or equal to y"},
-        {"multiply", "integrate", "x equals zero"},
-        {"subtract", "real exchange imaginary", "test"},
-        {"add", "permutations", "combinations"},
-    },
-    {
-        {"9", "engineering notation", "grads"},
-        {"6", "increment and skip", "flag set"},
-        {"3", "to radians", "to degrees"},
-        {"sigma plus", "linear regression", "sigma minus"},
-    },
-    {
-        {"8", "scientific notation", "radians"},
-        {"5", "decrement and skip", "clear flag"},
-        {"2", "to hours minutes seconds", "to hours"},
-        {"decimal point", "estimate and correlation", "standard deviation"},
-    },
-    {
-        {"7", "fixed notation", "degrees"},
-        {"4", "x exchange", "set flag"},
-        {"1", "to rectangular", "to polar"},
-        {"0", "factorial", "mean"},
-    },
-    {
-        {"change sign", "matrix", "absolute value"},
-        {"enter exponent", "result", "pi"},
-        {"ENTER", "random number", "last x"},
-        {"ENTER", "random number", "last x"},
-    },
-    {
-        {"reciprocal", "E", "percent change"},
-        {"tangent", "I", "arc tangent"},
-        {"backspace", "prefix", "clear x"},
-        {"recall", "user mode", "memory"},
-    },
-    {
-        {"y to the x", "D", "percent"},
-        {"cosine", "indirect i", "arc cosine"},
-        {"x exchange y", "registers", "round"},
-        {"store", "fractional part", "integer part"},
-    },
-    {
-        {"10 to the x", "C", "common logarithm"},
-        {"sine", "dimension", "arc sine"},
-        {"roll down", "program", "roll up"},
-        {"g", "", ""},
-    },
-    {
-        {"e to the x", "B", "natural logarithm"},
-        {"go to", "hyperbolic", "inverse hyperbolic"},
-        {"go to subroutine", "sigma", "return"},
-        {"f", "", ""},
-    },
-    {
-        {"square root", "A", "x squared"},
-        {"single step", "label", "back step"},
-        {"R/S", "pause", "program or run"},
-        {"ON", "", ""},
-    },
-    {
-        {"normal distribution", "", "inverse normal distribution"},
-        {"memory window", "", ""},
-        {"", "", ""},
-        {"", "", ""},
-    },
-};
-static_assert(std::size(kSpeech) == kKeyColumns && std::size(kSpeech[0]) == kKeyRows,
-              "one spoken name per cell of the key table");
-
-constexpr bool EveryKeyNamed() {
-  for (int column = 0; column < kKeyColumns; ++column) {
-    for (int row = 0; row < kKeyRows; ++row) {
-      const bool offKeyboard = column == kKeyColumns - 1 && row >= 2;
-      if (kSpeech[column][row].name.empty() != offKeyboard) return false;
-    }
-  }
-  return true;
-}
-static_assert(EveryKeyNamed(), "every key has a spoken name, and only keys have one");
-
-constexpr KeySpeech kNoSpeech{};
-
-bool IsEnter(KeyCellId cell) {
-  return cell == kEnterCell || cell == kEnterLowerCell;
-}
-
 bool SameKey(KeyCellId a, KeyCellId b) {
-  return a == b || (IsEnter(a) && IsEnter(b));
+  return a == b || (IsEnterCell(a) && IsEnterCell(b));
 }
 
 std::string Trimmed(std::string_view text) {
@@ -180,13 +88,13 @@ Rect InWindow(const FacePlacement& place, const Rect& r) {
 
 }  // namespace
 
-const KeySpeech& SpeechOf(KeyCellId cell) {
-  if (!IsValidCell(cell.column, cell.row)) return kNoSpeech;
-  return kSpeech[cell.column][cell.row];
+KeySpeech SpeechOf(KeyCellId cell) {
+  const KeyLabels& labels = LabelsAt(cell);
+  return {labels.spoken[kPrimaryLabel], labels.spoken[kFLabel], labels.spoken[kGLabel]};
 }
 
 std::string ShiftedDescription(KeyCellId cell) {
-  const KeySpeech& speech = SpeechOf(cell);
+  const KeySpeech speech = SpeechOf(cell);
   std::string description;
   if (!speech.f.empty()) description = "f: " + std::string(speech.f);
   if (!speech.g.empty()) {

@@ -23,8 +23,9 @@ struct KeySpeech {
   std::string_view f;
   std::string_view g;
 };
-// Empty names for a cell that is no key.
-const KeySpeech& SpeechOf(KeyCellId cell);
+// The key's spoken names (core/key_labels.h); empty for a cell that is no
+// key.
+KeySpeech SpeechOf(KeyCellId cell);
 // "f: A, g: x squared"; empty for a key without shifted functions.
 std::string ShiftedDescription(KeyCellId cell);
 

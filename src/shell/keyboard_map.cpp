@@ -1,6 +1,8 @@
 #include "shell/keyboard_map.h"
 
+#include <array>
 #include <cctype>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,55 +21,55 @@
 namespace quillix {
 namespace {
 
-// Letters follow the key's name where they can (s SIN, o COS, t TAN, e EEX,
-// c CHS, q square root, x eˣ, y yˣ, i inverse); ON needs Ctrl (Ctrl+O) so
-// that no stray letter ends the calculator. Ctrl+Q is the desktop's Quit,
-// a command of the window, not the face's ON.
-constexpr KeyboardBinding kKeyboard[] = {
-    {"0", DigitCell(0)},            // 0
-    {"1", DigitCell(1)},            // 1
-    {"2", DigitCell(2)},            // 2
-    {"3", DigitCell(3)},            // 3
-    {"4", DigitCell(4)},            // 4
-    {"5", DigitCell(5)},            // 5
-    {"6", DigitCell(6)},            // 6
-    {"7", DigitCell(7)},            // 7
-    {"8", DigitCell(8)},            // 8
-    {"9", DigitCell(9)},            // 9
-    {".", kPointCell},              // .
-    {",", kPointCell},              // .
-    {"+", kAddCell},                // +
-    {"-", kSubtractCell},           // −
-    {"*", kMultiplyCell},           // ×
-    {"/", kDivideCell},             // ÷
-    {"Enter", kEnterCell},          // ENTER
-    {"Backspace", kBackArrowCell},  // ←
-    {"f", kFCell},                  // f
-    {"g", kGCell},                  // g
-    {"q", {9, 0}},                  // √x
-    {"x", {8, 0}},                  // eˣ
-    {"w", {7, 0}},                  // 10ˣ
-    {"y", {6, 0}},                  // yˣ
-    {"i", {5, 0}},                  // 1/x
-    {"c", {4, 0}},                  // CHS
-    {"z", {9, 1}},                  // SST
-    {"j", {8, 1}},                  // GTO
-    {"s", {7, 1}},                  // SIN
-    {"o", {6, 1}},                  // COS
-    {"t", {5, 1}},                  // TAN
-    {"e", {4, 1}},                  // EEX
-    {"r", {9, 2}},                  // R/S
-    {"Space", {9, 2}},              // R/S
-    {"b", {8, 2}},                  // GSB
-    {"d", {7, 2}},                  // R↓
-    {"v", {6, 2}},                  // x≷y
-    {"Ctrl+O", kOnCell},            // ON
-    {"m", {6, 3}},                  // STO
-    {"l", kRclCell},                // RCL
-    {"a", {1, 3}},                  // Σ+
-    {"n", {10, 0}},                 // Φ(x)
-    {"k", {10, 1}},                 // MEM
-};
+// Each key's chord, in the keys' order (core/key.h). Letters follow the
+// key's name where they can (s SIN, o COS, t TAN, e EEX, c CHS, q square
+// root, x eˣ, y yˣ, i inverse); ON needs Ctrl (Ctrl+O) so that no stray
+// letter ends the calculator. Ctrl+Q is the desktop's Quit, a command of the
+// window, not the face's ON.
+constexpr KeyArray<std::string_view> kChords = KeyTable<std::string_view>({
+    {Key::Divide, "/"},    {Key::Multiply, "*"},
+    {Key::Subtract, "-"},  {Key::Add, "+"},
+    {Key::Nine, "9"},      {Key::Six, "6"},
+    {Key::Three, "3"},     {Key::SigmaPlus, "a"},
+    {Key::Eight, "8"},     {Key::Five, "5"},
+    {Key::Two, "2"},       {Key::Point, "."},
+    {Key::Seven, "7"},     {Key::Four, "4"},
+    {Key::One, "1"},       {Key::Zero, "0"},
+    {Key::Chs, "c"},       {Key::Eex, "e"},
+    {Key::Enter, "Enter"}, {Key::Reciprocal, "i"},
+    {Key::Tan, "t"},       {Key::BackArrow, "Backspace"},
+    {Key::Rcl, "l"},       {Key::Power, "y"},
+    {Key::Cos, "o"},       {Key::Exchange, "v"},
+    {Key::Sto, "m"},       {Key::CommonExp, "w"},
+    {Key::Sin, "s"},       {Key::RollDown, "d"},
+    {Key::G, "g"},         {Key::Exp, "x"},
+    {Key::Gto, "j"},       {Key::Gsb, "b"},
+    {Key::F, "f"},         {Key::Sqrt, "q"},
+    {Key::Sst, "z"},       {Key::RunStop, "r"},
+    {Key::On, "Ctrl+O"},   {Key::Normal, "n"},
+    {Key::Memory, "k"},
+});
+
+constexpr bool EveryKeyHasAChord() {
+  for (std::string_view chord : kChords) {
+    if (chord.empty()) return false;
+  }
+  return true;
+}
+static_assert(EveryKeyHasAChord(), "every key has a chord");
+
+// The keys with a second chord: the decimal comma, and the space bar.
+constexpr KeyboardBinding kSecondChords[] = {{",", Key::Point}, {"Space", Key::RunStop}};
+
+constexpr std::array<KeyboardBinding, kKeyCount + std::size(kSecondChords)> BuildKeyboard() {
+  std::array<KeyboardBinding, kKeyCount + std::size(kSecondChords)> bindings{};
+  for (int i = 0; i < kKeyCount; ++i) bindings[i] = {kChords.values[i], static_cast<Key>(i)};
+  for (std::size_t i = 0; i < std::size(kSecondChords); ++i) {
+    bindings[kKeyCount + i] = kSecondChords[i];
+  }
+  return bindings;
+}
+constexpr auto kKeyboard = BuildKeyboard();
 
 // Ctrl+C and Ctrl+V are STO g ← and RCL g ← on X; with Shift they carry the
 // program as a listing.
@@ -132,7 +134,7 @@ KeyAction ActionOf(const PcKey& key, const MachineState& m) {
   }
   const std::string chord = ChordOf(key);
   for (const KeyboardBinding& binding : kKeyboard) {
-    if (binding.chord == chord) return {binding.cell, std::nullopt};
+    if (binding.chord == chord) return {CellOf(binding.key), std::nullopt};
   }
   for (const CommandBinding& binding : kCommands) {
     if (binding.chord == chord) return {std::nullopt, binding.command};

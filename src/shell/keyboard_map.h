@@ -24,13 +24,13 @@ struct PcKey {
   bool shift = false;
 };
 
-// One line of the keyboard map: a key chord and the face key it presses.
+// One line of the keyboard map: a key chord and the key it presses.
 struct KeyboardBinding {
   std::string_view chord;  // as the guide writes it: "q", "Ctrl+O", "Enter"
-  KeyCellId cell;
+  Key key = Key::Divide;
 };
 
-// Every face key appears at least once; some have a second chord.
+// Every key appears once, in the keys' order, then the second chords.
 std::span<const KeyboardBinding> KeyboardBindings();
 
 enum class WindowCommand {

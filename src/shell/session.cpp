@@ -411,7 +411,7 @@ Update Session::DoPenDown(int x, int y, int pointerId) {
   const std::optional<KeyHit> hit =
       TouchTest(m.Work.LayoutType, screen_.scale, ScreenX(x), ScreenY(y), touchReach_);
   if (!hit) return {};  // a miss draws and changes nothing
-  return DoPressCell(KeyCellId{hit->column, hit->row}, PressSource::Pen, pointerId);
+  return DoPressCell(hit->cell, PressSource::Pen, pointerId);
 }
 
 Update Session::DoKeyDown(const PcKey& key, int keyId) {

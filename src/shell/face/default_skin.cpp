@@ -201,36 +201,8 @@ void PaintFaceOn(Canvas& c, int layout, int scale) {
 }  // namespace
 
 FaceLabels FaceLabelsOf(KeyCellId cell) {
-  static constexpr struct {
-    KeyCellId cell;
-    FaceLabels labels;
-  } kLabels[] = {
-      {{0, 0}, {"÷", "SOLVE", "x≤y"}},     {{0, 1}, {"×", "∫ₓʸ", "x=0"}},
-      {{0, 2}, {"−", "Re≷Im", "TEST"}},    {{0, 3}, {"+", "Py,x", "Cy,x"}},
-      {{1, 0}, {"9", "ENG", "GRD"}},       {{1, 1}, {"6", "ISG", "F?"}},
-      {{1, 2}, {"3", "→RAD", "→DEG"}},     {{1, 3}, {"Σ+", "L.R.", "Σ−"}},
-      {{2, 0}, {"8", "SCI", "RAD"}},       {{2, 1}, {"5", "DSE", "CF"}},
-      {{2, 2}, {"2", "→H.MS", "→H"}},      {{2, 3}, {".", "ŷ,r", "s"}},
-      {{3, 0}, {"7", "FIX", "DEG"}},       {{3, 1}, {"4", "x≷", "SF"}},
-      {{3, 2}, {"1", "→R", "→P"}},         {{3, 3}, {"0", "x!", "x̄"}},
-      {{4, 0}, {"CHS", "MATRIX", "ABS"}},  {{4, 1}, {"EEX", "RESULT", "π"}},
-      {{4, 2}, {"ENTER", "RAN#", "LSTx"}}, {{4, 3}, {"ENTER", "RAN#", "LSTx"}},
-      {{5, 0}, {"1/x", "E", "Δ%"}},        {{5, 1}, {"TAN", "I", "TAN⁻¹"}},
-      {{5, 2}, {"←", "PREFIX", "CLx"}},    {{5, 3}, {"RCL", "USER", "MEM"}},
-      {{6, 0}, {"yˣ", "D", "%"}},          {{6, 1}, {"COS", "(i)", "COS⁻¹"}},
-      {{6, 2}, {"x≷y", "REG", "RND"}},     {{6, 3}, {"STO", "FRAC", "INT"}},
-      {{7, 0}, {"10ˣ", "C", "LOG"}},       {{7, 1}, {"SIN", "DIM", "SIN⁻¹"}},
-      {{7, 2}, {"R↓", "PRGM", "R↑"}},      {{7, 3}, {"g", "", ""}},
-      {{8, 0}, {"eˣ", "B", "LN"}},         {{8, 1}, {"GTO", "HYP", "HYP⁻¹"}},
-      {{8, 2}, {"GSB", "Σ", "RTN"}},       {{8, 3}, {"f", "", ""}},
-      {{9, 0}, {"√x", "A", "x²"}},         {{9, 1}, {"SST", "LBL", "BST"}},
-      {{9, 2}, {"R/S", "PSE", "P/R"}},     {{9, 3}, {"ON", "", ""}},
-      {{10, 0}, {"Φ(x)", "", "Φ⁻¹"}},      {{10, 1}, {"MEM", "", ""}},
-  };
-  for (const auto& entry : kLabels) {
-    if (entry.cell == cell) return entry.labels;
-  }
-  return {};
+  const KeyLabels& labels = LabelsAt(cell);
+  return {labels.printed[kPrimaryLabel], labels.printed[kFLabel], labels.printed[kGLabel]};
 }
 
 Picture PaintDefaultFace(Canvas& c, int layout, int scale) {

@@ -80,9 +80,8 @@ std::optional<KeyHit> HitTestUpright(int layout, int scale, int x, int y) {
     r = *row;
   }
   if (*o > g.largestColumn || r > g.largestRow) return std::nullopt;
-  if (layout == kLayoutLandscape) return KeyHit{r, 9 - *o, layout};
-  const KeyCellId cell = PortraitKeyMap(r, *o).cell;
-  return KeyHit{cell.row, cell.column, layout};
+  if (layout == kLayoutLandscape) return KeyHit{{9 - *o, r}, layout};
+  return KeyHit{CellOf(PortraitKeyAt(r, *o)), layout};
 }
 
 std::optional<KeyHit> HitTestTurned(int layout, int scale, int x, int y) {
@@ -104,8 +103,8 @@ std::optional<KeyHit> HitTestTurned(int layout, int scale, int x, int y) {
     r = *row;
   }
   if (*o > kTurnedLargestColumn || r > kTurnedLargestRow) return std::nullopt;
-  if (layout == kLayoutTurnedBack) return KeyHit{3 - r, 9 - *o, layout};
-  return KeyHit{r, *o, layout};
+  if (layout == kLayoutTurnedBack) return KeyHit{{9 - *o, 3 - r}, layout};
+  return KeyHit{{*o, r}, layout};
 }
 
 std::optional<KeyHit> HitTest(int layout, int scale, int x, int y) {
@@ -130,7 +129,7 @@ std::optional<KeyHit> TouchTest(int layout, int scale, int x, int y, int reach) 
     const long long dy = gap(y, r.y, r.y + r.h - 1);
     if (dx * dx + dy * dy <= best) {
       best = dx * dx + dy * dy;
-      nearest = KeyHit{cell.row, cell.column, layout};
+      nearest = KeyHit{cell, layout};
     }
   }
   return nearest;

@@ -7,11 +7,12 @@
 
 #include <optional>
 
+#include "core/key.h"
+
 namespace quillix {
 
 struct KeyHit {
-  int row = 0;
-  int column = 0;
+  KeyCellId cell;
   int layout = 0;
   bool operator==(const KeyHit&) const = default;
 };

@@ -8,50 +8,57 @@
 namespace quillix {
 namespace {
 
-constexpr PortraitKey kPortraitKeyMap[kPortraitRows][kPortraitColumns] = {
-    {{{9, 0}, 101, 301},
-     {{8, 0}, 102, 302},
-     {{7, 0}, 103, 303},
-     {{6, 0}, 104, 304},
-     {{5, 0}, 105, 305},
-     {{6, 3}, 106, 306},
-     {{5, 3}, 107, 307}},
-    {{{9, 1}, 108, 308},
-     {{8, 1}, 109, 309},
-     {{7, 1}, 110, 310},
-     {{6, 1}, 111, 311},
-     {{5, 1}, 112, 312},
-     {{4, 0}, 113, 313},
-     {{4, 1}, 114, 314}},
-    {{{9, 2}, 115, 315},
-     {{8, 2}, 116, 316},
-     {{10, 0}, 117, 0},
-     {{3, 0}, 118, 317},
-     {{2, 0}, 119, 318},
-     {{1, 0}, 120, 319},
-     {{0, 0}, 121, 320}},
-    {{{7, 2}, 122, 321},
-     {{6, 2}, 123, 322},
-     {{5, 2}, 124, 323},
-     {{3, 1}, 125, 324},
-     {{2, 1}, 126, 325},
-     {{1, 1}, 127, 326},
-     {{0, 1}, 128, 327}},
-    {{{8, 3}, 129, 328},
-     {{7, 3}, 130, 329},
-     {{4, 2}, 131, 330},
-     {{3, 2}, 132, 331},
-     {{2, 2}, 133, 332},
-     {{1, 2}, 134, 333},
-     {{0, 2}, 135, 334}},
-    {{{9, 3}, 136, 335},
-     {{10, 1}, 137, 0},
-     {{4, 2}, 131, 330},
-     {{3, 3}, 138, 336},
-     {{2, 3}, 139, 337},
-     {{1, 3}, 140, 338},
-     {{0, 3}, 141, 339}},
+// The keys as they stand in the portrait arrangement, row by row; ENTER
+// fills two rows of its column.
+constexpr Key kPortraitGrid[kPortraitRows][kPortraitColumns] = {
+    {Key::Sqrt, Key::Exp, Key::CommonExp, Key::Power, Key::Reciprocal, Key::Sto, Key::Rcl},
+    {Key::Sst, Key::Gto, Key::Sin, Key::Cos, Key::Tan, Key::Chs, Key::Eex},
+    {Key::RunStop, Key::Gsb, Key::Normal, Key::Seven, Key::Eight, Key::Nine, Key::Divide},
+    {Key::RollDown, Key::Exchange, Key::BackArrow, Key::Four, Key::Five, Key::Six, Key::Multiply},
+    {Key::F, Key::G, Key::Enter, Key::One, Key::Two, Key::Three, Key::Subtract},
+    {Key::On, Key::Memory, Key::Enter, Key::Zero, Key::Point, Key::SigmaPlus, Key::Add},
 };
+
+constexpr bool EveryKeyOnceInThePortraitGrid() {
+  int seen[kKeyCount] = {};
+  for (const auto& row : kPortraitGrid) {
+    for (Key key : row) ++seen[IndexOf(key)];
+  }
+  for (int i = 0; i < kKeyCount; ++i) {
+    if (seen[i] != (static_cast<Key>(i) == Key::Enter ? 2 : 1)) return false;
+  }
+  return true;
+}
+static_assert(EveryKeyOnceInThePortraitGrid(), "every key stands once in the portrait grid");
+
+// The place of each key in the portrait grid (ENTER's top) and its pressed
+// images: upright ones numbered from 101 in reading order, turned ones from
+// 301 for the keys the turned faces show.
+struct PortraitPlace {
+  Point grid;
+  int uprightId = 0;
+  int turnedId = 0;  // 0: the key is not on the turned faces
+};
+
+const PortraitPlace& PortraitPlaceOf(Key key) {
+  static const auto places = [] {
+    std::array<PortraitPlace, kKeyCount> list{};
+    std::array<bool, kKeyCount> placed{};
+    int upright = 101;
+    int turned = 301;
+    for (int r = 0; r < kPortraitRows; ++r) {
+      for (int c = 0; c < kPortraitColumns; ++c) {
+        const Key k = kPortraitGrid[r][c];
+        if (placed[IndexOf(k)]) continue;
+        placed[IndexOf(k)] = true;
+        const bool turns = LabelsOf(k).facts.onKeyboard;
+        list[IndexOf(k)] = {Point{c, r}, upright++, turns ? turned++ : 0};
+      }
+    }
+    return list;
+  }();
+  return places[IndexOf(key)];
+}
 
 constexpr int kRclLandscapeId = 201;
 
@@ -59,24 +66,6 @@ constexpr Rect kEnterRects[] = {
     {72, 226, 29, 66}, {161, 146, 28, 65}, {163, 120, 72, 26}, {5, 148, 72, 26}, {72, 183, 30, 54},
 };
 static_assert(std::size(kEnterRects) == kLayoutCount, "one row per layout");
-
-bool IsEnter(KeyCellId cell) {
-  return cell == kEnterCell || cell == kEnterLowerCell;
-}
-
-// Grid position of a cell in the portrait arrangement; ENTER gives its top.
-std::optional<Point> PortraitPosition(KeyCellId cell) {
-  for (int r = 0; r < kPortraitRows; ++r) {
-    for (int c = 0; c < kPortraitColumns; ++c) {
-      if (kPortraitKeyMap[r][c].cell == cell) return Point{c, r};
-    }
-  }
-  return std::nullopt;
-}
-
-bool Portrait(int layout) {
-  return layout == 0 || layout == 4;
-}
 
 Rect KeyRect(int layout, KeyCellId cell, Point grid) {
   switch (layout) {
@@ -101,11 +90,12 @@ struct FaceKeyList {
 
 FaceKeyList BuildFaceKeys(int layout) {
   FaceKeyList list;
-  if (Portrait(layout)) {
+  if (PortraitArrangement(layout)) {
     for (int r = 0; r < kPortraitRows; ++r) {
       for (int c = 0; c < kPortraitColumns; ++c) {
-        if (r == 5 && c == 2) continue;  // the lower half of ENTER
-        list.cells[list.count++] = kPortraitKeyMap[r][c].cell;
+        const Key key = kPortraitGrid[r][c];
+        if (PortraitPlaceOf(key).grid != Point{c, r}) continue;  // the lower half of ENTER
+        list.cells[list.count++] = CellOf(key);
       }
     }
     return list;
@@ -114,7 +104,7 @@ FaceKeyList BuildFaceKeys(int layout) {
   for (int row = 0; row < kKeyRows; ++row) {
     for (int column = 9; column >= 0; --column) {
       const KeyCellId cell{column, row};
-      if (IsEnter(cell) && cell != enter) continue;
+      if (IsEnterCell(cell) && cell != enter) continue;
       list.cells[list.count++] = cell;
     }
   }
@@ -194,20 +184,18 @@ int BackgroundPictureId(int layout) {
   return FacePictureId(layout) + 1;
 }
 
-const PortraitKey& PortraitKeyMap(int gridRow, int gridColumn) {
-  return kPortraitKeyMap[gridRow][gridColumn];
+Key PortraitKeyAt(int gridRow, int gridColumn) {
+  return kPortraitGrid[gridRow][gridColumn];
 }
 
 std::optional<KeyPlace> KeyGeometry(int layout, KeyCellId cell) {
-  if (layout < 0 || layout >= kLayoutCount || !IsValidCell(cell.column, cell.row))
-    return std::nullopt;
-  const std::optional<Point> grid = PortraitPosition(IsEnter(cell) ? kEnterCell : cell);
-  if (!grid) return std::nullopt;  // column 10, rows 2 and 3
-  const PortraitKey& key = kPortraitKeyMap[grid->y][grid->x];
-  if (!Portrait(layout) && cell.column == 10) return std::nullopt;
+  if (layout < 0 || layout >= kLayoutCount || !IsKeyCell(cell)) return std::nullopt;
+  const Key key = KeyOfCell(cell);
+  if (!PortraitArrangement(layout) && !LabelsOf(key).facts.onKeyboard) return std::nullopt;
+  const PortraitPlace& portrait = PortraitPlaceOf(key);
   KeyPlace place;
-  place.rect = IsEnter(cell) ? kEnterRects[layout] : KeyRect(layout, cell, *grid);
-  place.pictureId = layout == 2 || layout == 3 ? key.turnedId : key.uprightId;
+  place.rect = key == Key::Enter ? kEnterRects[layout] : KeyRect(layout, cell, portrait.grid);
+  place.pictureId = TextTurned(layout) ? portrait.turnedId : portrait.uprightId;
   if (layout == 1 && cell == kRclCell) place.pictureId = kRclLandscapeId;
   return place;
 }

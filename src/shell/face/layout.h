@@ -65,15 +65,15 @@ inline bool TextTurned(int layout) {
   return layout == 2 || layout == 3;
 }
 
-// One position of the portrait arrangement (layouts 0 and 4).
-struct PortraitKey {
-  KeyCellId cell;
-  int uprightId = 0;
-  int turnedId = 0;  // 0: the key is not on the turned faces
-};
+// Layouts 0 and 4 set the keys out in the portrait arrangement, 6 rows of
+// 7; the others in the keyboard's own 4 rows of 10.
+inline bool PortraitArrangement(int layout) {
+  return layout == kLayoutPortrait || layout == kLayoutSquare;
+}
 inline constexpr int kPortraitRows = 6;
 inline constexpr int kPortraitColumns = 7;
-const PortraitKey& PortraitKeyMap(int gridRow, int gridColumn);
+// The key at a position of the portrait arrangement.
+Key PortraitKeyAt(int gridRow, int gridColumn);
 
 // A key on the face of one layout: its rectangle and its pressed image.
 struct KeyPlace {
