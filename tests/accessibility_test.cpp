@@ -15,7 +15,7 @@
 #include "shell/batch/headless_platform.h"
 #include "shell/batch/key_tokens.h"
 #include "shell/batch/report.h"
-#include "shell/face/recording_canvas.h"
+#include "recording_canvas.h"
 #include "shell/session.h"
 
 namespace quillix {

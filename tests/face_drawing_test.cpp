@@ -7,7 +7,7 @@
 #include "calculator_fixture.h"
 #include "core/keytable.h"
 #include "shell/face/face_view.h"
-#include "shell/face/recording_canvas.h"
+#include "recording_canvas.h"
 #include "keys/settings.h"
 
 namespace quillix {

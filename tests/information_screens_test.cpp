@@ -13,7 +13,7 @@
 #include "matrix_helpers.h"
 #include "shell/face/face_view.h"
 #include "shell/face/layout.h"
-#include "shell/face/recording_canvas.h"
+#include "recording_canvas.h"
 
 namespace quillix::testing {
 namespace {

@@ -406,6 +406,16 @@ std::string CaseName(const ::testing::TestParamInfo<KeyCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(EveryKey, KeyRowsTest, ::testing::ValuesIn(kCases), CaseName);
 
+// The keys with a second chord, and the help's order of the typed names.
+TEST_F(CalculatorTest, SecondChordsAndTheHelpOrder) {
+  std::string storage;
+  EXPECT_EQ(ActionOf(PcKeyOf(",", storage), M()).cell, CellOf(Key::Point));
+  EXPECT_EQ(ActionOf(PcKeyOf("Space", storage), M()).cell, CellOf(Key::RunStop));
+  EXPECT_EQ(KeyNamesHelp(),
+            "0 1 2 3 4 5 6 7 8 9 . + - * / ENTER CHS EEX <- BSP STO RCL GTO GSB F G SST R/S ON "
+            "SIN COS TAN SQRT EXP 10^X Y^X 1/X RDN X<>Y S+ PHI MEM");
+}
+
 TEST(KeyRows, TheCasesAreInKeyOrder) {
   for (int i = 0; i < kKeyCount; ++i) EXPECT_EQ(IndexOf(kCases[i].key), i);
 }

@@ -21,7 +21,7 @@
 #include "shell/batch/headless_platform.h"
 #include "shell/batch/report.h"
 #include "shell/face/key_at_point.h"
-#include "shell/face/recording_canvas.h"
+#include "recording_canvas.h"
 #include "shell/face/zoom.h"
 #include "temporary_directory.h"
 

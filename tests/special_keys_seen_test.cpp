@@ -6,7 +6,7 @@
 #include "calculator_fixture.h"
 #include "core/statefile.h"
 #include "shell/face/face_view.h"
-#include "shell/face/recording_canvas.h"
+#include "recording_canvas.h"
 #include "temporary_directory.h"
 
 namespace quillix::testing {

@@ -45,7 +45,6 @@ class ByteReader {
   }
 
   bool Failed() const { return failed_; }
-  std::size_t Offset() const { return offset_; }
   std::size_t Remaining() const { return bytes_.size() - offset_; }
 
  private:

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/prefix.h"
 #include "core/state.h"
 
 namespace quillix {
@@ -81,6 +82,28 @@ void FormatExponentEntry(MachineState& m, int exponent) {
     std::snprintf(buffer, sizeof buffer, "%.2d", exponent);
   }
   m.Display.ExponentText = buffer;
+}
+
+std::string DisplayLine(const MachineState& m) {
+  if (m.Display.ExponentText.empty()) return m.Display.Text;
+  return m.Display.Text + " " + m.Display.ExponentText;
+}
+
+std::vector<std::string> AnnunciatorsShown(const MachineState& m) {
+  std::vector<std::string> shown;
+  const int prefix = m.Mode.PrefixState;
+  if (!m.Work.ProgramRunning && prefix >= 0 && prefix < kPrefixStates) {
+    const PrefixAnnunciator& a = PrefixAnnunciators(prefix);
+    for (std::string_view text : {a.f, a.g, a.word1, a.word2}) {
+      if (!text.empty()) shown.emplace_back(text);
+    }
+  }
+  if (m.Mode.UserMode) shown.emplace_back("USER");
+  if (m.Mode.AngleMode == kAngleRad) shown.emplace_back("RAD");
+  if (m.Mode.AngleMode == kAngleGrad) shown.emplace_back("GRAD");
+  if (FlagSet(m, kFlagComplex)) shown.emplace_back("C");
+  if (m.Work.ProgramMode) shown.emplace_back("PRGM");
+  return shown;
 }
 
 }  // namespace quillix

@@ -4,6 +4,7 @@
 // and digits. Painting that text is the shell's.
 
 #include <string>
+#include <vector>
 
 #include "base/number_format.h"
 #include "base/value.h"
@@ -27,5 +28,12 @@ void ShowX(MachineState& m);
 bool DisplayHidden(const MachineState& m);
 void FormatEntry(MachineState& m, int decimals);
 void FormatExponentEntry(MachineState& m, int exponent);
+
+// The display as one line of text: the number and, after a blank, its
+// exponent when it shows one.
+std::string DisplayLine(const MachineState& m);
+// The annunciators lit, in the order the strip reads: the pending prefix's
+// (none while a program runs), USER, the angle unit, C and PRGM.
+std::vector<std::string> AnnunciatorsShown(const MachineState& m);
 
 }  // namespace quillix

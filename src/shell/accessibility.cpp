@@ -5,7 +5,6 @@
 
 #include "core/display.h"
 #include "core/keytable.h"
-#include "core/prefix.h"
 #include "core/screens.h"
 
 namespace quillix {
@@ -126,23 +125,6 @@ std::string SpokenDisplay(const MachineState& m) {
   const std::string exponent = SpokenExponent(m.Display.ExponentText);
   if (exponent.empty()) return text;
   return text + " times ten to the " + exponent;
-}
-
-std::vector<std::string> AnnunciatorsShown(const MachineState& m) {
-  std::vector<std::string> shown;
-  const int prefix = m.Mode.PrefixState;
-  if (!m.Work.ProgramRunning && prefix >= 0 && prefix < kPrefixStates) {
-    const PrefixAnnunciator& a = PrefixAnnunciators(prefix);
-    for (std::string_view text : {a.f, a.g, a.word1, a.word2}) {
-      if (!text.empty()) shown.emplace_back(text);
-    }
-  }
-  if (m.Mode.UserMode) shown.emplace_back("USER");
-  if (m.Mode.AngleMode == kAngleRad) shown.emplace_back("RAD");
-  if (m.Mode.AngleMode == kAngleGrad) shown.emplace_back("GRAD");
-  if (FlagSet(m, kFlagComplex)) shown.emplace_back("C");
-  if (m.Work.ProgramMode) shown.emplace_back("PRGM");
-  return shown;
 }
 
 AccessibleScreen DescribeScreen(const MachineState& m, const FacePlacement& place,

@@ -67,8 +67,6 @@ std::vector<AccessibleKey> KeysInWindow(const FacePlacement& place);
 // The display read aloud: "-1.5 times ten to the -5", "ERROR 4",
 // "RUNNING" for as long as a program runs (not its blink).
 std::string SpokenDisplay(const MachineState& m);
-// The annunciators lit, in the order of the strip: "f", "USER", "RAD"...
-std::vector<std::string> AnnunciatorsShown(const MachineState& m);
 // Everything together; `focus` is the cell whose ring is shown, if any.
 AccessibleScreen DescribeScreen(const MachineState& m, const FacePlacement& place,
                                 std::optional<KeyCellId> focus);

@@ -19,10 +19,6 @@
 namespace quillix {
 namespace {
 
-bool IsPortraitLayout(int layout) {
-  return layout == kLayoutPortrait || layout == kLayoutTurned || layout == kLayoutTurnedBack;
-}
-
 constexpr Update kRepaint{true, std::nullopt};
 
 }  // namespace
@@ -127,7 +123,7 @@ void Session::StartWithoutFile(std::optional<int> layout) {
   const PublishAtEnd publish{*this};
   const int remembered =
       LayoutFor(ScreenInShape(base_, kLayoutPortrait), machine_.Mode.LayoutIndex);
-  portraitLayout_ = layout && IsPortraitLayout(*layout) ? *layout : remembered;
+  tallLayout_ = layout && TallLayout(*layout) ? *layout : remembered;
   const int shown = layout ? *layout : LayoutFor(base_, machine_.Mode.LayoutIndex);
   ShowLayout(shown);
   // The engine's own request to build the face was for the start: done here.
@@ -207,13 +203,13 @@ Screen Session::ScreenInShape(const Screen& base, int layout) {
 int Session::LayoutForShape(int width, int height) const {
   if (!shapeChoosesLayout_) return machine_.Work.LayoutType;
   if (base_.screenClass == ScreenClass::Square) return kLayoutSquare;
-  return width > height ? kLayoutLandscape : portraitLayout_;
+  return width > height ? kLayoutLandscape : tallLayout_;
 }
 
 void Session::ShowLayout(int layout) {
   screen_ = ScreenInShape(base_, layout);
   machine_.Work.LayoutType = layout;
-  if (IsPortraitLayout(layout)) portraitLayout_ = layout;
+  if (TallLayout(layout)) tallLayout_ = layout;
   view_ = FaceView(screen_, view_.Skin());
   if (canvas_) FitCanvas();
 }
@@ -600,12 +596,6 @@ Update Session::WholePaint() {
   }
   DrawFocusRing(*canvas_);
   return kRepaint;
-}
-
-Update Session::MoveFocus(FocusMove move) {
-  const auto lock = Lock();
-  const PublishAtEnd publish{*this};
-  return DoMoveFocus(move);
 }
 
 Update Session::FocusKey(KeyCellId cell) {

@@ -186,7 +186,7 @@ class Session {
   // it; while it shows, Enter and Space press its key as the PC key map's
   // keys press theirs, and Escape hides it (and then means what it always
   // does). A pen press hides it too: the pen has taken over.
-  Update MoveFocus(FocusMove move);
+
   // The ring on that key of the face in force (an assistive tool or the
   // page's own focus chose it); nothing for a cell the face lacks.
   Update FocusKey(KeyCellId cell);
@@ -317,7 +317,7 @@ class Session {
   double resetZoom_ = 1.0;
   int offsetX_ = 0;
   int offsetY_ = 0;
-  int portraitLayout_ = 0;
+  int tallLayout_ = 0;
   bool shapeChoosesLayout_ = true;
   int touchReach_ = 0;
   std::optional<PressSource> heldBy_;

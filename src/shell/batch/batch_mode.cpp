@@ -16,19 +16,13 @@
 #include <string>
 
 #include "base/durable_file.h"
-#include "core/keytable.h"
-#include "core/screens.h"
 #include "core/state_lock.h"
 #include "core/statefile.h"
-#include "keys/dispatch.h"
 #include "keys/machine.h"
 #include "shell/batch/command_line.h"
 #include "shell/batch/program_files.h"
 #include "shell/batch/report.h"
 #include "shell/batch/state_file_claim.h"
-#include "shell/data_directory.h"
-#include "shell/face/information_screens.h"
-#include "shell/face/key_at_point.h"
 #include "shell/face/layout.h"
 #include "shell/picture_module.h"
 #include "shell/state_file_lock.h"
@@ -110,9 +104,7 @@ void BatchSession::FinishDisplayHold() {
       const auto lock = session_.Lock();
       if (!Machine().Work.DisplayHeld) return;
     }
-    const std::optional<std::int64_t> due = platform_.NextTimerDue();
-    const int step = due ? static_cast<int>(*due - platform_.NowMilliseconds()) : 1;
-    Advance(step > 0 ? step : 1);
+    AdvanceToNextTimer();
   }
 }
 
@@ -142,6 +134,12 @@ void BatchSession::Wait(int milliseconds) {
 void BatchSession::Advance(int milliseconds) {
   session_.FireTimers(
       [&](const Session::TimerTick& tick) { platform_.Advance(milliseconds, tick); });
+}
+
+void BatchSession::AdvanceToNextTimer() {
+  const std::optional<std::int64_t> due = platform_.NextTimerDue();
+  const int step = due ? static_cast<int>(*due - platform_.NowMilliseconds()) : 1;
+  Advance(step > 0 ? step : 1);
 }
 
 bool BatchSession::OnFace(const BatchAction& a) const {
@@ -229,9 +227,7 @@ bool BatchSession::Settle(double timeoutSeconds) {
     }
     if (!workerRuns) {
       // A pause or a held display: virtual time runs on to its end.
-      const std::optional<std::int64_t> due = platform_.NextTimerDue();
-      const int step = due ? static_cast<int>(*due - platform_.NowMilliseconds()) : 1;
-      Advance(step > 0 ? step : 1);
+      AdvanceToNextTimer();
       continue;
     }
     // Once stopped, the worker ends after its current step. Until then the

@@ -80,6 +80,8 @@ class BatchSession {
  private:
   // Virtual time passes: each timer fires as it falls due.
   void Advance(int milliseconds);
+  // Virtual time runs on to the next timer due (at least a millisecond).
+  void AdvanceToNextTimer();
   void FinishDisplayHold();
 
   // Whether the face in force has the key the action names.

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <vector>
 
-#include "core/prefix.h"
+#include "core/display.h"
 #include "core/state.h"
 #include "shell/face/screen.h"
 
@@ -122,23 +122,8 @@ const char* AngleName(int angle) {
 
 }  // namespace
 
-std::string DisplayLine(const MachineState& m) {
-  if (m.Display.ExponentText.empty()) return m.Display.Text;
-  return m.Display.Text + " " + m.Display.ExponentText;
-}
-
 std::string AnnunciatorsJson(const MachineState& m) {
-  std::vector<std::string> shown;
-  const PrefixAnnunciator& p = PrefixAnnunciators(m.Mode.PrefixState);
-  for (std::string_view text : {p.f, p.g, p.word1, p.word2}) {
-    if (!text.empty()) shown.emplace_back(text);
-  }
-  if (m.Mode.UserMode) shown.emplace_back("USER");
-  if (m.Mode.AngleMode == kAngleRad) shown.emplace_back("RAD");
-  if (m.Mode.AngleMode == kAngleGrad) shown.emplace_back("GRAD");
-  if (FlagSet(m, kFlagComplex)) shown.emplace_back("C");
-  if (m.Work.ProgramMode) shown.emplace_back("PRGM");
-  return ListJson(shown, [](const std::string& s) { return Quoted(s); });
+  return ListJson(AnnunciatorsShown(m), [](const std::string& s) { return Quoted(s); });
 }
 
 std::string MachineJson(const MachineState& m, const std::optional<std::string>& clipboard,

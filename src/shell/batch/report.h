@@ -6,13 +6,13 @@
 #include <optional>
 #include <string>
 
+#include "core/display.h"
+
 namespace quillix {
 
 struct MachineState;
 struct Screen;
 
-// The display as a person reads it: main text, then the exponent after a blank.
-std::string DisplayLine(const MachineState& m);
 // The texts the annunciator strip shows.
 std::string AnnunciatorsJson(const MachineState& m);
 // The whole machine as one JSON object; the layout shown and the screen it

@@ -28,7 +28,6 @@ struct Rect {
   int w = 0;
   int h = 0;
 
-  bool Contains(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
   Rect Scaled(int s) const { return {x * s, y * s, w * s, h * s}; }
   bool operator==(const Rect&) const = default;
 };
@@ -65,6 +64,11 @@ inline bool TextTurned(int layout) {
   return layout == 2 || layout == 3;
 }
 
+// The layouts for a screen taller than wide: the portrait one and the two
+// turned ones.
+inline bool TallLayout(int layout) {
+  return layout == kLayoutPortrait || layout == kLayoutTurned || layout == kLayoutTurnedBack;
+}
 // Layouts 0 and 4 set the keys out in the portrait arrangement, 6 rows of
 // 7; the others in the keyboard's own 4 rows of 10.
 inline bool PortraitArrangement(int layout) {

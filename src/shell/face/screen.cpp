@@ -53,7 +53,7 @@ std::string KnownScreens() {
 bool LayoutFits(const Screen& screen, int layout) {
   if (screen.screenClass == ScreenClass::Square) return layout == kLayoutSquare;
   if (screen.Landscape()) return layout == kLayoutLandscape;
-  return layout == kLayoutPortrait || layout == kLayoutTurned || layout == kLayoutTurnedBack;
+  return TallLayout(layout);
 }
 
 int LayoutFor(const Screen& screen, int layoutIndex) {

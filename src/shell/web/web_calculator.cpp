@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/display_state.h"
+#include "core/display.h"
 #include "core/state.h"
 #include "core/statefile.h"
 #include "keys/machine.h"
@@ -204,8 +204,7 @@ class WebCalculator {
   // The display's line as batch mode reports it: the exponent after a blank.
   std::string Display() {
     const auto lock = session_.Lock();
-    const DisplayState& d = session_.Machine().Display;
-    return d.ExponentText.empty() ? d.Text : d.Text + " " + d.ExponentText;
+    return DisplayLine(session_.Machine());
   }
   // A run, its pause or a key still down.
   bool Busy() {
