@@ -9,15 +9,10 @@
 #include <memory>
 #include <string_view>
 
+#include "shell/exit_status.h"
 #include "shell/state_file_lock.h"
 
 namespace quillix {
-
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitUsage = 2;
-inline constexpr int kExitStateNotWritten = 4;
-inline constexpr int kExitOutputFailed = 5;
-inline constexpr int kExitStateFileInUse = 7;
 
 // One writer per state file: `file` must be one a state file can be (a
 // regular file or missing), and its lock is waited for at most

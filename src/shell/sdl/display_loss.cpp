@@ -10,11 +10,12 @@
 #include <optional>
 #include <string>
 
+#include "shell/exit_status.h"
+
 namespace quillix {
 namespace {
 
 constexpr int kDisplayLost = 1;
-constexpr int kStateNotWritten = 4;
 
 Session* sessionToSave = nullptr;
 // The exit's save failed and was said: a lost display only ends the window.
@@ -26,11 +27,11 @@ pid_t windowProcess = 0;
 int OnDisplayLost(Display*) {
   // SDL's message box runs in a child of the window that shares this
   // handler: the window alone speaks and saves.
-  if (::getpid() != windowProcess) std::_Exit(kStateNotWritten);
+  if (::getpid() != windowProcess) std::_Exit(kExitStateNotWritten);
   std::cerr << "quillix: the connection to the display was lost";
   if (saveFailureSaid) {
     std::cerr << std::endl;
-    std::_Exit(kStateNotWritten);
+    std::_Exit(kExitStateNotWritten);
   }
   std::string error;
   const bool saved = sessionToSave == nullptr || sessionToSave->Save(error);
@@ -44,7 +45,7 @@ int OnDisplayLost(Display*) {
       std::cerr << "quillix: " << *notice << std::endl;
     }
   }
-  std::_Exit(saved ? kDisplayLost : kStateNotWritten);
+  std::_Exit(saved ? kDisplayLost : kExitStateNotWritten);
 }
 
 }  // namespace

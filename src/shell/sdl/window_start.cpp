@@ -17,6 +17,7 @@
 #include "base/durable_file.h"
 #include "shell/app_icon.h"
 #include "shell/data_directory.h"
+#include "shell/exit_status.h"
 #include "shell/sdl/display_loss.h"
 #include "shell/state_file_claim.h"
 #include "shell/state_file_lock.h"
@@ -111,7 +112,6 @@ WindowSize UsableArea() {
   return {bounds.w, bounds.h - kTitleBarAllowance};
 }
 
-constexpr int kStateNotWritten = 4;
 constexpr const char* kNotSavedTitle = "Quillix: not saved";
 constexpr const char* kKeptBesideTitle = "Quillix: kept beside the state file";
 // A message box's line, in characters: a long path or reason is broken into
@@ -368,7 +368,7 @@ void TellAboutStateFile(Session& session) {
   if (!notice) return;
   std::cerr << "quillix: " << *notice << "\n";
   // Nobody may be there to read it after a signal.
-  if (closingSignal.load() == 0) ShowMessageBox(kKeptBesideTitle, *notice, kStateNotWritten);
+  if (closingSignal.load() == 0) ShowMessageBox(kKeptBesideTitle, *notice, kExitStateNotWritten);
 }
 
 int RefuseStateFile(const std::string& file, const std::string& problem) {
@@ -389,19 +389,19 @@ int SaveAtEnd(Session& session, SDL_Window* window,
   std::string error;
   const bool saved = session.Save(error);
   TellAboutStateFile(session);
-  if (saved) return session.DivertedTo() ? kStateNotWritten : 0;
+  if (saved) return session.DivertedTo() ? kExitStateNotWritten : 0;
   ReportExitSaveFailure(session.StateFile()->string(), error, std::cerr);
   DisplayLossAfterFailedSave();
   // A signal (a logout, a shutdown) closed the window: nobody may be there
   // to read a message, and whoever sent the signal is waiting.
-  if (closingSignal.load() != 0) return kStateNotWritten;
+  if (closingSignal.load() != 0) return kExitStateNotWritten;
   // Nobody reads the window's standard error: the user is told before the
   // window goes, and dismisses the message. Without a desktop it fails at once.
   const std::string message = "The calculator could not be saved to " +
                               session.StateFile()->string() + " (" + error +
                               "). The next start will not find this session.";
-  ShowMessageBox(kNotSavedTitle, message, kStateNotWritten);
-  return kStateNotWritten;
+  ShowMessageBox(kNotSavedTitle, message, kExitStateNotWritten);
+  return kExitStateNotWritten;
 }
 
 }  // namespace quillix
