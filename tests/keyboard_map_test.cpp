@@ -8,6 +8,7 @@
 #include "core/keytable.h"
 #include "core/prefix.h"
 #include "keys/program_listing.h"
+#include "shell/desktop_clipboard.h"
 
 namespace quillix::testing {
 namespace {

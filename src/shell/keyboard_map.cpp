@@ -5,18 +5,11 @@
 #include <iterator>
 #include <optional>
 #include <string>
-#include <vector>
 
-#include "base/status.h"
 #include "core/keytable.h"
-#include "core/listing.h"
 #include "core/messages.h"
 #include "core/prefix.h"
-#include "core/program_memory.h"
-#include "keys/clipboard.h"
-#include "keys/keys.h"
 #include "keys/machine.h"
-#include "keys/program_listing.h"
 
 namespace quillix {
 namespace {
@@ -105,10 +98,6 @@ bool OnWouldOnlyCancel(const MachineState& m) {
   return prefix != kNoPrefix && prefix != kPrefixExponent && prefix != kPrefixRclG;
 }
 
-bool ClipboardKeysAllowed(const MachineState& m) {
-  return !m.Work.ProgramMode && !IsBusy(m) && m.Mode.EntryState != kMessageShown;
-}
-
 }  // namespace
 
 std::span<const KeyboardBinding> KeyboardBindings() {
@@ -140,41 +129,6 @@ KeyAction ActionOf(const PcKey& key, const MachineState& m) {
     if (binding.chord == chord) return {std::nullopt, binding.command};
   }
   return {};
-}
-
-void CopyToDesktop(MachineState& m) {
-  if (!ClipboardKeysAllowed(m)) return;
-  SetPrefix(m, kNoPrefix);
-  CopyXKey(m);
-}
-
-void PasteFromDesktop(MachineState& m) {
-  if (!ClipboardKeysAllowed(m)) return;
-  SetPrefix(m, kNoPrefix);
-  PasteX(m);
-}
-
-void CopyProgramToDesktop(MachineState& m) {
-  m.platform->SetClipboardText(ProgramListing(m));
-}
-
-void PasteProgramFromDesktop(MachineState& m) {
-  if (!m.Work.ProgramMode || IsBusy(m)) return;
-  const std::optional<std::string> text = m.platform->ClipboardText();
-  if (!text) return;
-  std::vector<std::int32_t> steps;
-  ListingProblem problem;
-  if (ReadListing(*text, ProgramRoom(m), steps, problem)) {
-    SetPrefix(m, kNoPrefix);
-    InsertListedSteps(m, steps);
-    ShowCurrentLine(m);
-    return;
-  }
-  // Read without the bound of the room left: a listing that reads then only
-  // lacks room, as a step keyed into full memory does.
-  std::vector<std::int32_t> unbounded;
-  const bool lacksRoom = ReadListing(*text, kMaxSteps, unbounded, problem);
-  ShowError(m, lacksRoom ? kErrorLabel : kMessageReset);
 }
 
 }  // namespace quillix

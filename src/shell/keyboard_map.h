@@ -3,7 +3,8 @@
 // The PC keyboard's road to the face: which physical key stands for which
 // key of the calculator, and which key chords are commands of the window
 // (copy, paste, zoom, turning, help). Free of any toolkit: the window turns
-// its key events into PcKey first.
+// its key events into PcKey first. What copy and paste do is in
+// shell/desktop_clipboard.h.
 
 #include <optional>
 #include <span>
@@ -61,19 +62,5 @@ struct KeyAction {
 // Escape stands for ON only while ON would cancel something (a message, a
 // run, a pending prefix); it never ends the calculator.
 KeyAction ActionOf(const PcKey& key, const MachineState& m);
-
-// Ctrl+C and Ctrl+V: the operations of STO g <- and RCL g <-, taken only
-// when a person could key those in run mode at once: no run, no message, no
-// program mode. A pending prefix is cancelled first.
-void CopyToDesktop(MachineState& m);
-void PasteFromDesktop(MachineState& m);
-
-// Ctrl+Shift+C: the program as a listing on the desktop clipboard, in any
-// mode. Ctrl+Shift+V: in program mode, the listing on the clipboard is
-// inserted after the current line as if keyed; one that cannot be read
-// leaves the program as it was and shows PR ERROR (ERROR 4 when memory has
-// no room for it). Nothing happens outside program mode or during a run.
-void CopyProgramToDesktop(MachineState& m);
-void PasteProgramFromDesktop(MachineState& m);
 
 }  // namespace quillix

@@ -12,6 +12,7 @@
 #include "core/state_lock.h"
 #include "keys/dispatch.h"
 #include "keys/machine.h"
+#include "shell/desktop_clipboard.h"
 #include "shell/face/information_screens.h"
 #include "shell/face/key_at_point.h"
 #include "shell/face/zoom.h"
