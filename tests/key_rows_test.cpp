@@ -14,6 +14,7 @@
 #include "keys/key_handlers.h"
 #include "keys/key_names.h"
 #include "keys/keys.h"
+#include "pc_chords.h"
 #include "shell/accessibility.h"
 #include "shell/face/default_skin.h"
 #include "shell/face/key_at_point.h"
@@ -342,19 +343,6 @@ void PrintTo(const KeyCase& c, std::ostream* out) {
   *out << c.typed;
 }
 
-// The key that makes a chord as the tables write it ("Ctrl+O" is Ctrl and o).
-PcKey PcKeyOf(std::string_view chord, std::string& storage) {
-  PcKey key;
-  if (chord.substr(0, 5) == "Ctrl+") {
-    key.ctrl = true;
-    chord.remove_prefix(5);
-  }
-  storage = std::string(chord);
-  if (storage.size() == 1) storage[0] = static_cast<char>(std::tolower(storage[0]));
-  key.name = storage;
-  return key;
-}
-
 // The centre of a position of the portrait face, in face units.
 Point PortraitCentre(Point grid) {
   const Rect r = KeyGeometry(kLayoutPortrait, CellOf(Key::Sqrt))->rect;  // position 0, 0
@@ -382,7 +370,7 @@ TEST_P(KeyRowsTest, ItsChordComputesWhatTheKeyDoes) {
   const KeyCase& c = GetParam();
   Keys("5 ENTER 7 ENTER 2 ENTER 3");
   std::string storage;
-  const KeyAction action = ActionOf(PcKeyOf(c.chord, storage), M());
+  const KeyAction action = ActionOf(PcKeyOfChord(c.chord, storage), M());
   ASSERT_TRUE(action.cell) << c.chord;
   EXPECT_EQ(*action.cell, CellOf(c.key));
   session->Tap(action.cell->column, action.cell->row);
@@ -409,8 +397,8 @@ INSTANTIATE_TEST_SUITE_P(EveryKey, KeyRowsTest, ::testing::ValuesIn(kCases), Cas
 // The keys with a second chord, and the help's order of the typed names.
 TEST_F(CalculatorTest, SecondChordsAndTheHelpOrder) {
   std::string storage;
-  EXPECT_EQ(ActionOf(PcKeyOf(",", storage), M()).cell, CellOf(Key::Point));
-  EXPECT_EQ(ActionOf(PcKeyOf("Space", storage), M()).cell, CellOf(Key::RunStop));
+  EXPECT_EQ(ActionOf(PcKeyOfChord(",", storage), M()).cell, CellOf(Key::Point));
+  EXPECT_EQ(ActionOf(PcKeyOfChord("Space", storage), M()).cell, CellOf(Key::RunStop));
   EXPECT_EQ(KeyNamesHelp(),
             "0 1 2 3 4 5 6 7 8 9 . + - * / ENTER CHS EEX <- BSP STO RCL GTO GSB F G SST R/S ON "
             "SIN COS TAN SQRT EXP 10^X Y^X 1/X RDN X<>Y S+ PHI MEM");

@@ -8,23 +8,11 @@
 #include "core/keytable.h"
 #include "core/prefix.h"
 #include "keys/program_listing.h"
+#include "pc_chords.h"
 #include "shell/desktop_clipboard.h"
 
 namespace quillix::testing {
 namespace {
-
-// The key that makes a chord as the tables write it ("Ctrl+Q" is Ctrl and q).
-PcKey KeyOf(std::string_view chord, std::string& storage) {
-  PcKey key;
-  if (chord.size() > 5 && chord.substr(0, 5) == "Ctrl+") {
-    key.ctrl = true;
-    chord.remove_prefix(5);
-  }
-  storage = std::string(chord);
-  if (storage.size() == 1) storage[0] = static_cast<char>(std::tolower(storage[0]));
-  key.name = storage;
-  return key;
-}
 
 using KeyboardMapTest = CalculatorTest;
 
@@ -32,7 +20,7 @@ TEST_F(KeyboardMapTest, EveryFaceKeyHasAChordThatPressesIt) {
   std::set<std::pair<int, int>> reached;
   for (const KeyboardBinding& binding : KeyboardBindings()) {
     std::string storage;
-    const KeyAction action = ActionOf(KeyOf(binding.chord, storage), M());
+    const KeyAction action = ActionOf(PcKeyOfChord(binding.chord, storage), M());
     ASSERT_TRUE(action.cell) << binding.chord;
     EXPECT_EQ(*action.cell, CellOf(binding.key)) << binding.chord;
     reached.insert({action.cell->column, action.cell->row});
