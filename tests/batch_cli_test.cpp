@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "calculator_fixture.h"
+#include "keys/program_link.h"
 #include "shell/batch/key_tokens.h"
 #include "shell/software/png_file.h"
 #include "temporary_directory.h"
@@ -473,6 +474,28 @@ TEST(BatchCli, AListingErrorQuotesItsLineSafely) {
     EXPECT_TRUE(byte >= 0x20 && byte != 0x7F && byte != 0x9B) << "byte " << int(byte);
   }
   EXPECT_EQ(r.err.find("\xc2\x9b"), std::string::npos);
+}
+
+// A program shared from the page as a link opens on the desktop: the
+// worked GCD program runs from it; a damaged link says why and changes
+// nothing.
+TEST(BatchCli, AProgramLinkLoadsAsItsListingWould) {
+  testing::TemporaryDirectory directory;
+  const std::vector<std::uint8_t> bytes =
+      testing::ReadBytes(std::filesystem::path(QUILLIX_SOURCE_DIR) / "docs/programs/gcd.txt");
+  const std::string link = "https://example.org/quillix/index.html#" +
+                           ProgramLinkFragment(std::string(bytes.begin(), bytes.end()));
+  const std::string file = (directory / "s").string();
+  const ProcessResult loaded = RunQuillix({"--state", file, "--load-program", link});
+  ASSERT_EQ(loaded.status, 0) << loaded.err;
+  EXPECT_EQ(RunQuillix({"--state", file, "--keys", "1071 ENTER 462 GSB 1/X"}).out, "21.0000\n");
+
+  const std::vector<std::uint8_t> kept = testing::ReadBytes(file);
+  const ProcessResult damaged =
+      RunQuillix({"--state", file, "--load-program", link.substr(0, link.size() - 1) + "*"});
+  EXPECT_EQ(damaged.status, 2);
+  EXPECT_NE(damaged.err.find("not base64url"), std::string::npos) << damaged.err;
+  EXPECT_EQ(testing::ReadBytes(file), kept);
 }
 
 TEST(BatchCli, AnAnswerThatCannotBeWrittenEndsWithStatus5) {

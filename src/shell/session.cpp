@@ -6,12 +6,14 @@
 
 #include "core/display.h"
 #include "core/entry.h"
+#include "core/listing.h"
 #include "core/messages.h"
 #include "core/screens.h"
 #include "core/state_codec.h"
 #include "core/state_lock.h"
 #include "keys/dispatch.h"
 #include "keys/machine.h"
+#include "keys/program_listing.h"
 #include "shell/desktop_clipboard.h"
 #include "shell/face/information_screens.h"
 #include "shell/face/key_at_point.h"
@@ -129,6 +131,16 @@ void Session::StartWithoutFile(std::optional<int> layout) {
   ShowLayout(shown);
   // The engine's own request to build the face was for the start: done here.
   platform_.TakeRebuildRequest();
+}
+
+std::optional<Update> Session::LoadProgram(const std::vector<std::int32_t>& steps) {
+  const auto lock = Lock();
+  const PublishAtEnd publish{*this};
+  if (IsBusy(machine_)) return std::nullopt;
+  ReplaceProgram(machine_, steps);
+  if (machine_.Work.ProgramMode) ShowCurrentLine(machine_);
+  NoteActivity();
+  return DrawScreen();
 }
 
 void Session::Stop() {

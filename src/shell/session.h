@@ -106,6 +106,10 @@ class Session {
   // bytes could not be used.
   LoadResult StartFromBytes(std::span<const std::uint8_t> bytes, StateStore store,
                             std::optional<int> layout = std::nullopt);
+  // Program memory becomes exactly `steps` (a listing the shell opened),
+  // the pointer at line 000 and, in program mode, its line shown. Nothing
+  // while a program runs or pauses: a run must not find its steps changed.
+  std::optional<Update> LoadProgram(const std::vector<std::int32_t>& steps);
   // Stops a run and waits for the worker, so that nothing changes after.
   void Stop();
   // Writes the state file the session started from; true when there is

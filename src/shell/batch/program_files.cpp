@@ -19,6 +19,7 @@
 
 #include "core/program_memory.h"
 #include "core/statefile.h"
+#include "keys/program_link.h"
 #include "keys/program_listing.h"
 #include "shell/batch/batch_mode.h"
 #include "shell/batch/state_file_claim.h"
@@ -114,6 +115,14 @@ std::optional<std::string> ReadListingText(const std::string& name, const ReadDe
   return text;
 }
 
+// The listing --load-program names: the one a program link carries (a
+// program shared from the page), else the file's.
+std::optional<std::string> ReadListingOrLink(const std::string& name, const ReadDeadline& deadline,
+                                             std::string& error) {
+  if (IsProgramLink(name)) return ListingOfProgramLink(name, error);
+  return ReadListingText(name, deadline, error);
+}
+
 }  // namespace
 
 int ListProgram(const CommandLine& o, std::ostream& out, std::ostream& err) {
@@ -144,7 +153,7 @@ int LoadProgram(const CommandLine& o, std::ostream& err) {
   const std::string shown = name == "-" ? "standard input" : name;
   std::string error;
   const std::optional<std::string> text =
-      ReadListingText(name, DeadlineAfter(o.timeoutSeconds), error);
+      ReadListingOrLink(name, DeadlineAfter(o.timeoutSeconds), error);
   if (!text) {
     err << "quillix: --load-program " << shown << " cannot be read (" << error
         << "); the state file is left as it was\n";
