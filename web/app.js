@@ -335,7 +335,7 @@
         status.done = m.seq;
         if (status.felt && status.felt.seq === m.seq) status.felt.answered = performance.now() - status.felt.at;
         if (waitingFor.has(m.seq)) {
-          waitingFor.get(m.seq)();
+          waitingFor.get(m.seq)(m.result);
           waitingFor.delete(m.seq);
         }
         break;
@@ -469,6 +469,10 @@
     return e.shiftKey ? ["Ctrl+Shift+" + upper, "Ctrl+" + upper] : ["Ctrl+" + upper];
   }
 
+  // The menu, a notice and a question keep their keys (Enter, the arrows)
+  // from the calculator.
+  const ownKeys = (target) => Boolean(target && target.closest && target.closest("[data-own-keys]"));
+
   function listenToKeys(send) {
     const keyIds = new Map(); // e.code -> the number the calculator tells keys apart by
     const keyId = (code) => {
@@ -477,7 +481,7 @@
     };
     let pasteShift = false;
     window.addEventListener("keydown", (e) => {
-      if (e.altKey || e.metaKey) return;
+      if (e.altKey || e.metaKey || ownKeys(e.target)) return;
       const name = keyName(e);
       if (!name) return;
       const candidates = chordsOf(name, e);
@@ -496,6 +500,7 @@
     });
     window.addEventListener("blur", () => send({ type: "keyboardlost" }));
     document.addEventListener("paste", (e) => {
+      if (ownKeys(e.target)) return;
       const text = e.clipboardData ? e.clipboardData.getData("text/plain") : "";
       send({ type: "clipboard", text: text });
       // The paste as the chord that asks for it, whatever started it.
@@ -541,19 +546,19 @@
     listenToKeys(send);
     access.connect(send);
     listenToClipboard(send);
+    // A message whose answer the page waits for.
+    const request = (m) => {
+      const seq = send(m);
+      return new Promise((resolve) => waitingFor.set(seq, resolve));
+    };
     // A phone ends a tab in the background without an unload event: what
     // is unsaved goes to storage as the page leaves the screen.
-    const saveNow = () => {
-      const seq = send({ type: "save" });
-      return new Promise((resolve) =>
-        waitingFor.set(seq, () => {
-          // The calculator saves only what changed: what the storage
-          // refused before is tried again here.
-          if (unsaved) saveState(unsaved);
-          resolve();
-        })
-      );
-    };
+    const saveNow = () =>
+      request({ type: "save" }).then(() => {
+        // The calculator saves only what changed: what the storage
+        // refused before is tried again here.
+        if (unsaved) saveState(unsaved);
+      });
     document.addEventListener("visibilitychange", () => {
       if (document.visibilityState === "hidden") saveNow();
     });
@@ -570,6 +575,9 @@
     };
     window.addEventListener("resize", resize);
     if (window.ResizeObserver) new ResizeObserver(resize).observe(stage);
+    if (window.quillixPrograms) {
+      status.programs = window.quillixPrograms.start({ request }).catch((e) => console.error("quillix:", e));
+    }
     return {
       // Another tab takes over: what is unsaved is saved first, then this
       // calculator ends.
@@ -636,6 +644,7 @@
   }
 
   function main() {
+    if (forcedLayout < 0) document.body.classList.add("with-menu");
     if (location.protocol.startsWith("http")) {
       // A page from disk may not read its manifest; a served one is installable.
       const manifest = document.createElement("link");

@@ -64,9 +64,10 @@
       }
     }
 
-    function afterEvent(seq) {
+    // `result`: what the page asked for, handed back with the event's end.
+    function afterEvent(seq, result) {
       report();
-      if (seq !== undefined) post({ type: "done", seq: seq });
+      if (seq !== undefined) post({ type: "done", seq: seq, result: result });
       schedule(0);
     }
 
@@ -116,6 +117,7 @@
 
     function handle(m) {
       lastEvent = performance.now();
+      let result;
       switch (m.type) {
         case "resize":
           q._quillix_resize(m.width, m.height);
@@ -148,10 +150,23 @@
         case "save":
           q._quillix_save_now();
           break;
+        case "program":
+          result = {
+            steps: q._quillix_program_steps(),
+            listing: q.UTF8ToString(q._quillix_listing()),
+            fragment: q.UTF8ToString(q._quillix_link_fragment()),
+          };
+          break;
+        case "load-program":
+          result = withString(m.text, (p) => q.UTF8ToString(q._quillix_load_listing(p, m.link ? 1 : 0, m.check ? 1 : 0)));
+          break;
+        case "undo-load":
+          result = q._quillix_undo_load() !== 0;
+          break;
         default:
           return;
       }
-      afterEvent(m.seq);
+      afterEvent(m.seq, result);
     }
 
     async function start(m) {

@@ -62,9 +62,14 @@ test("the face keeps clear of a notch and a home bar", { timeout: 60000 }, async
   // Insets as env(safe-area-inset-*) gives them, the top one deep enough
   // that a face centred in the whole page would reach into it.
   await page.addStyleTag({ content: "#stage { padding: 200px 0 34px 0 !important; }" });
+  // The face moved into the area left (centred there), and the keys'
+  // places with it.
   await page.waitForFunction(() => {
     const r = document.getElementById("face").getBoundingClientRect();
-    return r.top >= 200 && r.bottom <= 844 - 34;
+    const centred = Math.abs(r.top - 200 - (844 - 34 - r.bottom)) <= 1;
+    const page = window.quillixPage;
+    const keysTop = Math.min(...page.keys.map((k) => k.y - k.height / 2)) + page.origin().y;
+    return r.top >= 200 && r.bottom <= 844 - 34 && centred && keysTop >= r.top;
   });
   const middle = await keyMiddle(page, 3, 0); // 7
   await page.touchscreen.tap(middle.x, middle.y);

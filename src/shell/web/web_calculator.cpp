@@ -14,9 +14,12 @@
 #include <vector>
 
 #include "core/display.h"
+#include "core/program_memory.h"
 #include "core/state.h"
 #include "core/statefile.h"
 #include "keys/machine.h"
+#include "keys/program_link.h"
+#include "keys/program_listing.h"
 #include "shell/accessibility.h"
 #include "shell/face/layout.h"
 #include "shell/face/screen.h"
@@ -174,6 +177,53 @@ class WebCalculator {
   // The page's focus went to a key's button: the face's ring follows.
   void FocusKey(KeyCellId cell) { Show(session_.FocusKey(cell)); }
 
+  // Program memory as the page shares it: the listing, and the fragment
+  // of a link that carries it.
+  std::string Listing() {
+    const auto lock = session_.Lock();
+    return ProgramListing(session_.Machine());
+  }
+  std::string LinkFragment() { return ProgramLinkFragment(Listing()); }
+  int ProgramSteps() {
+    const auto lock = session_.Lock();
+    return session_.Machine().Mode.StepCount;
+  }
+  // Program memory becomes the listing's steps (`text` a listing, or a
+  // program link when `isLink`); the program it replaced is kept for an
+  // undo. Gives why it could not, or nothing once loaded. With `onlyCheck`
+  // it only reads the listing: nothing, or why it would not load.
+  std::string LoadListing(const std::string& text, bool isLink, bool onlyCheck) {
+    std::string error;
+    std::optional<std::string> listing = isLink ? ListingOfProgramLink(text, error) : text;
+    if (!listing) return error;
+    std::vector<std::int32_t> steps;
+    ListingProblem problem;
+    if (!ReadListing(*listing, kMaxSteps, steps, problem)) return DescribeListingProblem(problem);
+    if (steps.empty()) return "it holds no program lines";
+    if (onlyCheck) return "";
+    std::vector<std::int32_t> previous;
+    {
+      const auto lock = session_.Lock();
+      previous = session_.Machine().Program.steps;
+      previous.resize(static_cast<std::size_t>(session_.Machine().Mode.StepCount));
+    }
+    const std::optional<Update> loaded = session_.LoadProgram(steps);
+    if (!loaded) return "a program is running; stop it with R/S first";
+    Show(*loaded);
+    beforeLoad_ = std::move(previous);
+    return "";
+  }
+  // The program the last load replaced comes back; false when there is
+  // none to bring back or a run is going.
+  bool UndoLoad() {
+    if (!beforeLoad_) return false;
+    const std::optional<Update> restored = session_.LoadProgram(*beforeLoad_);
+    if (!restored) return false;
+    Show(*restored);
+    beforeLoad_.reset();
+    return true;
+  }
+
   // A slice of a run, the due timers, whatever they changed on the face and
   // a save that fell due. Returns the milliseconds the page may wait before
   // the next call: 0 while a run goes on, -1 when nothing is pending.
@@ -257,6 +307,7 @@ class WebCalculator {
   Session session_;
   std::optional<int> forcedLayout_;
   std::string startProblem_;
+  std::optional<std::vector<std::int32_t>> beforeLoad_;
   FacePlace shown_{-1, -1, -1, -1, 0};
 };
 
@@ -338,6 +389,26 @@ EMSCRIPTEN_KEEPALIVE int quillix_tick(double sliceMilliseconds) {
 
 EMSCRIPTEN_KEEPALIVE void quillix_save_now() {
   calculator->SaveNow();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* quillix_listing() {
+  return quillix::Kept(calculator->Listing());
+}
+
+EMSCRIPTEN_KEEPALIVE const char* quillix_link_fragment() {
+  return quillix::Kept(calculator->LinkFragment());
+}
+
+EMSCRIPTEN_KEEPALIVE int quillix_program_steps() {
+  return calculator->ProgramSteps();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* quillix_load_listing(const char* text, int isLink, int onlyCheck) {
+  return quillix::Kept(calculator->LoadListing(text, isLink != 0, onlyCheck != 0));
+}
+
+EMSCRIPTEN_KEEPALIVE int quillix_undo_load() {
+  return calculator->UndoLoad() ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* quillix_chords() {
