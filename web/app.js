@@ -329,6 +329,7 @@
       case "display":
         status.display = m.text;
         status.busy = m.busy;
+        status.pasteArmed = m.pasteArmed;
         status.slices = m.slices;
         break;
       case "done":
@@ -421,10 +422,57 @@
     );
   }
 
+  // Whether a page point lies on the face's key at a cell (with a finger's
+  // reach around it).
+  function onKey(x, y, column, row) {
+    const key = status.keys.find((k) => k.column === column && k.row === row);
+    if (!key) return false;
+    const origin = status.origin();
+    const reach = 8;
+    return (
+      Math.abs(x - origin.x - key.x) <= key.width / 2 + reach && Math.abs(y - origin.y - key.y) <= key.height / 2 + reach
+    );
+  }
+
   // Every pointer goes to the calculator with its own id: the calculator
-  // decides what a second finger does.
-  function listenToPointers(send) {
+  // decides what a second finger does. A tap that will paste X (the
+  // back-arrow key after RCL g) first reads the clipboard, within its
+  // gesture; the tap and the events after it wait for the text, and a
+  // paste the user cancels drops the tap.
+  const PASTE_KEY = [5, 2];
+  function listenToPointers(sendNow) {
     const down = new Set();
+    let gate = null;
+    const dropped = new Set();
+    const send = (m) => {
+      if (!gate) return sendNow(m);
+      gate = gate.then(() => {
+        if (dropped.has(m.pointer)) {
+          if (m.type === "pointerup") dropped.delete(m.pointer);
+          return;
+        }
+        sendNow(m);
+      });
+    };
+    // A mouse's press is a gesture; a finger's is one only as it lifts:
+    // its read begins then.
+    const readLater = new Map(); // pointer -> the read to begin as it lifts
+    const readForPaste = (pointer, now) => {
+      let readDone;
+      const mine = (gate || Promise.resolve()).then(() => new Promise((resolve) => (readDone = resolve)));
+      gate = mine;
+      mine.then(() => {
+        if (gate === mine) gate = null;
+      });
+      const begin = () =>
+        window.quillixPaste.read().then((text) => {
+          if (text === null) dropped.add(pointer);
+          else sendNow({ type: "clipboard", text: text });
+          readDone();
+        });
+      if (now) begin();
+      else readLater.set(pointer, begin);
+    };
     const at = (e) => {
       const box = stageBox();
       const density = window.devicePixelRatio || 1;
@@ -438,11 +486,20 @@
       // run it stopped was over, from the pointer's own time. (Without a
       // worker the answer comes before send returns.)
       status.felt = { at: e.timeStamp, seq: status.sent + 1, answered: null, stopped: null };
+      if (status.pasteArmed && window.quillixPaste && onKey(e.clientX, e.clientY, ...PASTE_KEY)) {
+        readForPaste(e.pointerId, e.pointerType === "mouse");
+      }
       send(Object.assign({ type: "pointerdown", pointer: e.pointerId }, at(e)));
       e.preventDefault();
     });
     const up = (e) => {
       if (!down.delete(e.pointerId)) return;
+      if (readLater.has(e.pointerId)) {
+        const begin = readLater.get(e.pointerId);
+        readLater.delete(e.pointerId);
+        if (e.type === "pointercancel") dropped.add(e.pointerId);
+        begin();
+      }
       send({ type: "pointerup", pointer: e.pointerId });
     };
     stage.addEventListener("pointerup", up);

@@ -16,6 +16,7 @@
     let pending = false;
     let lastDisplay = null;
     let lastBusy = null;
+    let lastPasteArmed = null;
     let slices = 0; // slices of runs so far
     let lastEvent = 0; // when the page last handed something over
     let running = false;
@@ -75,10 +76,12 @@
     function report() {
       const display = q.UTF8ToString(q._quillix_display());
       const busy = q._quillix_busy() !== 0;
-      if (display !== lastDisplay || busy !== lastBusy) {
+      const pasteArmed = q._quillix_paste_armed() !== 0;
+      if (display !== lastDisplay || busy !== lastBusy || pasteArmed !== lastPasteArmed) {
         lastDisplay = display;
         lastBusy = busy;
-        post({ type: "display", text: display, busy: busy, slices: slices });
+        lastPasteArmed = pasteArmed;
+        post({ type: "display", text: display, busy: busy, slices: slices, pasteArmed: pasteArmed });
       }
     }
 

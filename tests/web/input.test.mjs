@@ -162,3 +162,50 @@ test("the face's paste key reads the system clipboard where the browser lets the
   await context.clearPermissionOverrides();
   await page.close();
 });
+
+// The paste key reads the clipboard on its own tap: a number copied in
+// another app after the page last looked is the one pasted, tapped with
+// a mouse or a finger.
+for (const how of ["mouse", "finger"]) {
+  test(`the paste key with permission granted pastes the number on the clipboard now, tapped with a ${how}`, { timeout: 60000 }, async () => {
+    const context = web.browser.defaultBrowserContext();
+    await context.overridePermissions(web.server.url, ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
+    const page = await fresh({ touch: how === "finger" });
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    // Written after the page looked, with no focus event since.
+    await page.evaluate(() => navigator.clipboard.writeText("-1.25e2"));
+    await tapKeys(page, "RCL G");
+    if (how === "mouse") {
+      await tapKeys(page, "<-");
+    } else {
+      const { x, y } = await keyMiddle(page, 5, 2);
+      await page.touchscreen.tap(x, y);
+    }
+    await settle(page);
+    await tapKeys(page, "ENTER");
+    await waitDisplay(page, "-125.0000");
+    await context.clearPermissionOverrides();
+  });
+}
+
+test("where the browser refuses the clipboard, the paste key offers a paste box", { timeout: 60000 }, async () => {
+  const page = await fresh();
+  await page.evaluate(() => {
+    navigator.clipboard.readText = () => Promise.reject(new DOMException("refused", "NotAllowedError"));
+  });
+  await tapKeys(page, "RCL G");
+  await tapKeys(page, "<-", { settle: false });
+  await page.waitForSelector("dialog.paste-box[open] input");
+  await page.type("dialog.paste-box input", "42");
+  await page.click('dialog.paste-box button[value="paste"]');
+  await settle(page);
+  await tapKeys(page, "ENTER");
+  await waitDisplay(page, "42.0000");
+  // Cancelled, the tap is dropped: X stays.
+  await tapKeys(page, "RCL G");
+  await tapKeys(page, "<-", { settle: false });
+  await page.waitForSelector("dialog.paste-box[open]");
+  await page.click('dialog.paste-box button[value="cancel"]');
+  await settle(page);
+  assert.equal(await display(page), "42.0000");
+});

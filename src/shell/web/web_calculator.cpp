@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/display.h"
+#include "core/prefix.h"
 #include "core/program_memory.h"
 #include "core/state.h"
 #include "core/statefile.h"
@@ -261,6 +262,13 @@ class WebCalculator {
     const auto lock = session_.Lock();
     return IsBusy(session_.Machine()) || session_.Machine().Press.pressed;
   }
+  // The next tap of the back-arrow key pastes X (RCL g is pending, in run
+  // mode): the page reads the clipboard on that tap, within its gesture.
+  bool PasteArmed() {
+    const auto lock = session_.Lock();
+    const MachineState& m = session_.Machine();
+    return m.Mode.PrefixState == kPrefixRclG && !m.Work.ProgramMode && !IsBusy(m);
+  }
   // "column,row" of the key held down, or nothing.
   std::string HeldKey() {
     const auto lock = session_.Lock();
@@ -417,6 +425,10 @@ EMSCRIPTEN_KEEPALIVE const char* quillix_chords() {
 
 EMSCRIPTEN_KEEPALIVE int quillix_busy() {
   return calculator->Busy() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int quillix_paste_armed() {
+  return calculator->PasteArmed() ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* quillix_held_key() {
