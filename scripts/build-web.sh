@@ -18,8 +18,8 @@ OUT=build-web
 
 case "${1:-}" in
   --tests) targets="quillix_tests" ;;
-  --all) targets="quillix_web quillix_tests" ;;
-  *) targets="quillix_web" ;;
+  --all) targets="quillix_web quillix_web_single quillix_tests" ;;
+  *) targets="quillix_web quillix_web_single" ;;
 esac
 
 emcmake cmake -S web -B build-emscripten -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -32,7 +32,8 @@ rm -rf "$OUT"
 mkdir -p "$OUT/icons"
 cp web/index.html web/app.js web/calculator.js web/drawing.js web/worker.js \
   web/menu.js web/notice.js web/programs.js web/paste.js \
-  web/manifest.webmanifest build-emscripten/quillix.js "$OUT/"
+  web/manifest.webmanifest build-emscripten/quillix.js build-emscripten/quillix.wasm \
+  build-emscripten/quillix-single.js "$OUT/"
 # The system's python, where Debian's fonttools lives.
 /usr/bin/python3 web/tools/make_fonts.py . "$OUT/fonts.js" 2>/dev/null
 for size in 180 192 512; do
@@ -43,9 +44,12 @@ cp data/quillix.svg "$OUT/icons/"
 cp docs/quillix.html "$OUT/"
 [ -d docs/images ] && cp -r docs/images "$OUT/"
 
-# The service worker caches every file of the folder; a new build, a new cache.
-files=$(cd "$OUT" && find . -type f ! -name service-worker.js | sed 's|^\./||' | sort)
-build=$(cd "$OUT" && cat $files | sha256sum | cut -c1-16)
+# The service worker caches at install what the calculator needs; the guide
+# and its pictures when they are first opened; the module for pages opened
+# from disk never (a served page does not use it). A new build, a new cache.
+all=$(cd "$OUT" && find . -type f ! -name service-worker.js | sed 's|^\./||' | sort)
+files=$(printf '%s\n' $all | grep -v -e '^quillix\.html$' -e '^images/' -e '^quillix-single\.js$')
+build=$(cd "$OUT" && cat $all | sha256sum | cut -c1-16)
 list=$(printf '%s\n' "./" $files | sed 's/.*/"&"/' | paste -sd, -)
 sed -e "s|@BUILD@|quillix-$build|" -e "s|@FILES@|[$list]|" web/service-worker.js \
   >"$OUT/service-worker.js"

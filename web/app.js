@@ -720,7 +720,10 @@
   });
   const needsScripts = location.protocol === "file:" || !window.Worker || !canvas.transferControlToOffscreen;
   if (needsScripts) {
-    loadScripts(["fonts.js", "drawing.js", "quillix.js", "calculator.js"]).then(main, (e) => failed(String(e.message || e)));
+    // From disk the page may not fetch the WebAssembly beside it: the
+    // module with it inside.
+    const module = location.protocol === "file:" ? "quillix-single.js" : "quillix.js";
+    loadScripts(["fonts.js", "drawing.js", module, "calculator.js"]).then(main, (e) => failed(String(e.message || e)));
   } else {
     main();
   }

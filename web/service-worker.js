@@ -1,5 +1,6 @@
-// Keeps the calculator's files so that it starts without a network: every
-// file of the folder is cached at install, and answered from the cache
+// Keeps the calculator's files so that it starts without a network: the
+// files the calculator needs are cached at install, the guide and its
+// pictures as they are first fetched, and all are answered from the cache
 // first. BUILD changes with each build, which replaces the cache.
 const BUILD = "@BUILD@";
 const FILES = @FILES@;
@@ -21,7 +22,18 @@ self.addEventListener("activate", (event) => {
 
 self.addEventListener("fetch", (event) => {
   if (event.request.method !== "GET") return;
+  const sameOrigin = new URL(event.request.url).origin === self.location.origin;
   event.respondWith(
-    caches.match(event.request, { ignoreSearch: true }).then((hit) => hit || fetch(event.request))
+    caches.match(event.request, { ignoreSearch: true }).then(
+      (hit) =>
+        hit ||
+        fetch(event.request).then((response) => {
+          if (sameOrigin && response.ok) {
+            const copy = response.clone();
+            caches.open(BUILD).then((cache) => cache.put(event.request, copy));
+          }
+          return response;
+        })
+    )
   );
 });

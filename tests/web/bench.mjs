@@ -63,6 +63,11 @@ try {
   const page = await open(browser, server.url);
   await page.waitForFunction(() => window.quillixPage.firstFrame !== null);
   const firstFace = await page.evaluate(() => window.quillixPage.firstFrame);
+  // What a first visit transfers: the page's files and what the service
+  // worker keeps at its install.
+  await page.evaluate(() => navigator.serviceWorker && navigator.serviceWorker.ready);
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  const firstVisitBytes = server.sent.bytes;
   // Again with the files in the browser's caches (a returning visitor).
   await page.evaluate(() => navigator.serviceWorker && navigator.serviceWorker.ready);
   await page.reload();
@@ -90,6 +95,7 @@ try {
   console.log(`folder ${path.relative(root, site)}/: ${(folderGzipBytes(site) / 1024).toFixed(0)} KiB gzip`);
   console.log(`navigation to first painted face: ${firstFace.toFixed(0)} ms cold, ${warmFace.toFixed(0)} ms warm`);
   console.log(`save after the last key: median ${saves[4].toFixed(0)} ms (${saves[0].toFixed(0)} to ${saves[8].toFixed(0)}, 9 keys)`);
+  console.log(`first visit transferred ${(firstVisitBytes / 1024).toFixed(0)} KiB (${firstVisitBytes} bytes, uncompressed)`);
 } finally {
   await browser.close();
   server.close();

@@ -289,3 +289,28 @@ test("once loaded, the page starts again without its server", { timeout: 60000 }
   await waitDisplay(page, "5.0000");
   await page.close();
 });
+
+test("a first visit fetches what the calculator needs, and the guide is kept once it is opened", { timeout: 60000 }, async () => {
+  const own = await serve();
+  const page = await open(web.browser, own.url);
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  const first = [...own.sent.paths];
+  assert.ok(first.includes("/quillix.wasm"), `the WebAssembly as its own file: ${first}`);
+  for (const path of first) assert.ok(!/quillix\.html|images\/|quillix-single/.test(path), `fetched at once: ${path}`);
+  // Opened once (through the page's worker, as F1 opens it), the guide
+  // reads again without the server.
+  await page.reload();
+  await waitReady(page);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+  assert.ok(await page.evaluate(async () => (await fetch("quillix.html")).ok));
+  own.close();
+  await page.setOfflineMode(true);
+  const offline = await page.evaluate(async () => {
+    const r = await fetch("quillix.html");
+    return r.ok && (await r.text()).includes('id="sharing"');
+  });
+  assert.ok(offline, "the guide was kept");
+  await page.setOfflineMode(false);
+  await page.close();
+});

@@ -20,12 +20,17 @@ const TYPES = {
   ".png": "image/png",
   ".svg": "image/svg+xml",
   ".webmanifest": "application/manifest+json",
+  ".wasm": "application/wasm",
+  ".txt": "text/plain; charset=utf-8",
 };
 
 // Serves the folder as any web server would: files and their types only.
+// It counts what it sent: the paths asked for and the bytes of the bodies.
 export function serve(folder = site) {
+  const sent = { paths: [], bytes: 0 };
   const server = createServer((request, response) => {
     const url = new URL(request.url, "http://localhost");
+    sent.paths.push(url.pathname);
     let file = path.join(folder, decodeURIComponent(url.pathname));
     if (!file.startsWith(folder)) {
       response.writeHead(403).end();
@@ -35,6 +40,7 @@ export function serve(folder = site) {
       if (statSync(file).isDirectory()) file = path.join(file, "index.html");
       const body = readFileSync(file);
       response.writeHead(200, { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream" });
+      sent.bytes += body.length;
       response.end(body);
     } catch {
       response.writeHead(404).end();
@@ -42,7 +48,7 @@ export function serve(folder = site) {
   });
   return new Promise((resolve) => {
     server.listen(0, "127.0.0.1", () => {
-      resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() });
+      resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close(), sent });
     });
   });
 }
