@@ -31,7 +31,7 @@ case "$targets" in *quillix_web*) ;; *) exit 0 ;; esac
 rm -rf "$OUT"
 mkdir -p "$OUT/icons"
 cp web/index.html web/app.js web/calculator.js web/drawing.js web/worker.js \
-  web/menu.js web/notice.js web/programs.js web/paste.js \
+  web/menu.js web/notice.js web/programs.js web/paste.js web/wake.js \
   web/manifest.webmanifest build-emscripten/quillix.js build-emscripten/quillix.wasm \
   build-emscripten/quillix-single.js "$OUT/"
 # The system's python, where Debian's fonttools lives.

@@ -234,6 +234,8 @@
     const annunciators = document.getElementById("annunciators");
     let buttons = [];
     let deliver = () => 0;
+    let running = false;
+    let shownText = "";
     // The last focus the page handed over: until the calculator has taken
     // it, the focus it reports is older than the page's.
     let focusSent = 0;
@@ -266,10 +268,13 @@
           button.type = "button";
           button.className = "key";
           button.textContent = key.name;
+          // The description is the key's alone: hidden from reading the
+          // page, so that it is read once, with its key.
           if (key.description) {
             const about = document.createElement("span");
             about.id = "key-about-" + i;
             about.className = "about";
+            about.hidden = true;
             about.textContent = key.description;
             layer.appendChild(about);
             button.setAttribute("aria-describedby", about.id);
@@ -290,20 +295,35 @@
         if (focused >= 0 && buttons[focused]) buttons[focused].focus({ preventScroll: true });
       },
       display(d) {
-        if (display.textContent !== d.text) display.textContent = d.text;
+        shownText = d.text;
+        if (!running && display.textContent !== d.text) display.textContent = d.text;
         annunciators.textContent = d.annunciators ? "Annunciators: " + d.annunciators : "";
         place(display, d.bounds);
         status.displayBox = middleOf(d.bounds);
         place(annunciators, d.annunciatorBounds);
       },
+      // The page's focus goes where the ring shows; with the ring hidden
+      // (Escape), to the keys' region, so that no key seems focused and
+      // Enter is ENTER there as on the face.
       focus(index) {
         if (status.done < focusSent) return;
         const button = buttons[index];
         if (button && document.activeElement !== button) button.focus({ preventScroll: true });
+        if (!button && buttons.includes(document.activeElement)) layer.focus({ preventScroll: true });
+      },
+      // While a program runs the live region says "RUNNING" once; the
+      // result is read when the run ends.
+      running(now) {
+        if (now === running) return;
+        running = now;
+        const text = now ? "RUNNING" : shownText;
+        if (display.textContent !== text) display.textContent = text;
       },
     };
   })();
 
+  let becameReady;
+  const whenReady = new Promise((resolve) => (becameReady = resolve));
   const waitingFor = new Map(); // seq -> resolve, for events the page waits on
   let chords = { key: new Set(), paste: new Set() };
 
@@ -313,6 +333,7 @@
         status.ready = true;
         // Before anything is saved over it.
         if (found.text && (found.problem || !m.loaded)) setAside(found.text, found.problem || m.problem);
+        becameReady();
         chords = { key: new Set(m.keyChords), paste: new Set(m.pasteChords) };
         // The face was painted before the module said so: the next frame
         // shows it.
@@ -330,6 +351,9 @@
         status.display = m.text;
         status.busy = m.busy;
         status.pasteArmed = m.pasteArmed;
+        status.running = m.running;
+        access.running(m.running);
+        if (window.quillixWake) window.quillixWake.running(m.running);
         status.slices = m.slices;
         break;
       case "done":
@@ -346,6 +370,7 @@
         break;
       case "press":
         status.press = m.cell;
+        if (m.cell && window.quillixWake) window.quillixWake.pressed();
         break;
       case "state":
         saveState(m.bytes);
@@ -632,6 +657,7 @@
     };
     window.addEventListener("resize", resize);
     if (window.ResizeObserver) new ResizeObserver(resize).observe(stage);
+    if (window.quillixWake) window.quillixWake.addToMenu();
     if (window.quillixPrograms) {
       status.programs = window.quillixPrograms.start({ request }).catch((e) => console.error("quillix:", e));
     }
@@ -709,8 +735,11 @@
       manifest.href = "manifest.webmanifest";
       document.head.appendChild(manifest);
     }
+    // Once the face is up: the service worker's install then finds the
+    // calculator's files in the browser's cache instead of fetching them
+    // beside the page.
     if ("serviceWorker" in navigator && location.protocol.startsWith("http")) {
-      navigator.serviceWorker.register("service-worker.js").catch(() => {});
+      whenReady.then(() => navigator.serviceWorker.register("service-worker.js")).catch(() => {});
     }
     ownTheState();
   }

@@ -17,6 +17,7 @@
     let lastDisplay = null;
     let lastBusy = null;
     let lastPasteArmed = null;
+    let lastRunning = null;
     let slices = 0; // slices of runs so far
     let lastEvent = 0; // when the page last handed something over
     let running = false;
@@ -77,11 +78,13 @@
       const display = q.UTF8ToString(q._quillix_display());
       const busy = q._quillix_busy() !== 0;
       const pasteArmed = q._quillix_paste_armed() !== 0;
-      if (display !== lastDisplay || busy !== lastBusy || pasteArmed !== lastPasteArmed) {
+      const runs = q._quillix_running() !== 0;
+      if (display !== lastDisplay || busy !== lastBusy || pasteArmed !== lastPasteArmed || runs !== lastRunning) {
         lastDisplay = display;
         lastBusy = busy;
         lastPasteArmed = pasteArmed;
-        post({ type: "display", text: display, busy: busy, slices: slices, pasteArmed: pasteArmed });
+        lastRunning = runs;
+        post({ type: "display", text: display, busy: busy, slices: slices, pasteArmed: pasteArmed, running: runs });
       }
     }
 

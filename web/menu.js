@@ -21,7 +21,7 @@
   list.dataset.ownKeys = "";
   list.hidden = true;
 
-  const items = () => [...list.querySelectorAll('[role="menuitem"]')];
+  const items = () => [...list.querySelectorAll('[role^="menuitem"]')];
 
   function close(returnFocus) {
     if (list.hidden) return;

@@ -5,9 +5,20 @@
 const BUILD = "@BUILD@";
 const FILES = @FILES@;
 
+// On the first install the page has just fetched these very files: they
+// are taken from the browser's HTTP cache rather than downloaded twice. A
+// later build's are fetched anew (a stale copy must not mix builds).
 self.addEventListener("install", (event) => {
   event.waitUntil(
-    caches.open(BUILD).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting())
+    caches
+      .keys()
+      .then((names) => {
+        const mode = names.some((n) => n.startsWith("quillix-")) ? "no-cache" : "force-cache";
+        return caches
+          .open(BUILD)
+          .then((cache) => cache.addAll(FILES.map((f) => new Request(f, { cache: mode }))));
+      })
+      .then(() => self.skipWaiting())
   );
 });
 

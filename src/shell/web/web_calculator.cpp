@@ -269,6 +269,11 @@ class WebCalculator {
     const MachineState& m = session_.Machine();
     return m.Mode.PrefixState == kPrefixRclG && !m.Work.ProgramMode && !IsBusy(m);
   }
+  // A program, SOLVE or integration runs (or pauses).
+  bool Running() {
+    const auto lock = session_.Lock();
+    return IsBusy(session_.Machine());
+  }
   // "column,row" of the key held down, or nothing.
   std::string HeldKey() {
     const auto lock = session_.Lock();
@@ -425,6 +430,10 @@ EMSCRIPTEN_KEEPALIVE const char* quillix_chords() {
 
 EMSCRIPTEN_KEEPALIVE int quillix_busy() {
   return calculator->Busy() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int quillix_running() {
+  return calculator->Running() ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE int quillix_paste_armed() {
