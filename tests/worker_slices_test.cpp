@@ -67,12 +67,14 @@ TEST_F(WorkerSlicesTest, AProgramRunInSlicesOfTenStepsEndsWithTheSum) {
 }
 
 TEST_F(WorkerSlicesTest, ASliceEndsAtItsDeadline) {
-  Tap(kSumTo100);
+  // Summing to 1000 takes some thousands of steps: more than the steps
+  // between two readings of the clock.
+  Tap("g R/S f SST SQRT 1 0 0 0 STO 0 0 STO 1 f SST 1 RCL 0 STO + 1 f 5 0 GTO 1 RCL 1 g GSB g R/S");
   Tap("GSB SQRT");
   // The clock stands still past the deadline: each slice reads it once, at
   // its first reading after some steps, and gives up.
   EXPECT_GT(platform.RunInSlices(SliceLimit{-1, platform.NowMilliseconds()}), 1);
-  EXPECT_EQ(DisplayLine(machine), "5,050.0000");
+  EXPECT_EQ(DisplayLine(machine), "500,500.0000");
 }
 
 TEST_F(WorkerSlicesTest, SolveInSlicesFindsTheRootAWorkerThreadFinds) {

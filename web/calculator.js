@@ -7,8 +7,10 @@
 (function () {
   "use strict";
   // A slice of a run: short enough for a page that also draws to stay
-  // responsive when there is no worker.
-  const SLICE_MILLISECONDS = 8;
+  // responsive when there is no worker; in a worker, which draws only the
+  // face, longer, so that a run spends less of its time between slices
+  // (a key tapped meanwhile still waits at most a slice).
+  const SLICE_MILLISECONDS = self.document ? 8 : 30;
 
   self.quillixCalculator = function (post) {
     let q = null; // the module

@@ -262,8 +262,10 @@ void StartWorkerRun(MachineState& m, WorkerWork work) {
 
 bool SliceSpent(MachineState& m, const SliceLimit& limit, std::int64_t done) {
   if (limit.steps >= 0 && done >= limit.steps) return true;
-  // The clock is read every few steps only: a step is far shorter than it.
-  constexpr std::int64_t kStepsPerClockReading = 64;
+  // The clock is read every few hundred steps only: a step is far shorter
+  // than a clock reading (a call out of the WebAssembly in a browser), and
+  // a few hundred steps take some microseconds.
+  constexpr std::int64_t kStepsPerClockReading = 512;
   return limit.deadlineMilliseconds >= 0 && done % kStepsPerClockReading == 0 && done > 0 &&
          m.platform->NowMilliseconds() >= limit.deadlineMilliseconds;
 }
