@@ -40,6 +40,17 @@ for size in 180 192 512; do
   rsvg-convert -w "$size" -h "$size" data/quillix.svg -o "$OUT/icons/quillix-$size.png"
 done
 cp data/quillix.svg "$OUT/icons/"
+# The maskable icon: the calculator on the page's colour, shrunk into the
+# middle circle (80 % of the width) that every mask shape keeps.
+{
+  echo '<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewBox="0 0 64 64">'
+  echo '<rect width="64" height="64" fill="#1e1e1e"/>'
+  echo '<g transform="translate(32 32) scale(0.64) translate(-32 -32)">'
+  sed -e '1,/<svg/d' -e '/<\/svg>/d' data/quillix.svg
+  echo '</g></svg>'
+} >"$OUT/icons/quillix-maskable.svg"
+rsvg-convert -w 512 -h 512 "$OUT/icons/quillix-maskable.svg" -o "$OUT/icons/quillix-maskable-512.png"
+rm "$OUT/icons/quillix-maskable.svg"
 # The guide beside the calculator, as F1 opens it.
 cp docs/quillix.html "$OUT/"
 [ -d docs/images ] && cp -r docs/images "$OUT/"

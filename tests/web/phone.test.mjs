@@ -91,3 +91,33 @@ test("a page whose calculator cannot start says so", { timeout: 60000 }, async (
     rmSync(folder, { recursive: true, force: true });
   }
 });
+
+test("the maskable icon keeps the calculator inside the safe zone every mask keeps", { timeout: 60000 }, async () => {
+  const page = await fresh();
+  const manifest = await page.evaluate(async () => (await fetch("manifest.webmanifest")).json());
+  const maskable = manifest.icons.find((i) => i.purpose === "maskable");
+  assert.ok(maskable, "a maskable icon");
+  const { outside, inside, size } = await page.evaluate(async (src) => {
+    const image = await createImageBitmap(await (await fetch(src)).blob());
+    const c = new OffscreenCanvas(image.width, image.height).getContext("2d");
+    c.drawImage(image, 0, 0);
+    const data = c.getImageData(0, 0, image.width, image.height).data;
+    const [r0, g0, b0] = [data[0], data[1], data[2]]; // the corner: the background
+    const radius = 0.4 * image.width;
+    let outside = 0;
+    let inside = 0;
+    for (let y = 0; y < image.height; ++y) {
+      for (let x = 0; x < image.width; ++x) {
+        const i = (y * image.width + x) * 4;
+        const drawn = Math.abs(data[i] - r0) + Math.abs(data[i + 1] - g0) + Math.abs(data[i + 2] - b0) > 12;
+        if (!drawn) continue;
+        if (Math.hypot(x + 0.5 - image.width / 2, y + 0.5 - image.height / 2) > radius) outside += 1;
+        else inside += 1;
+      }
+    }
+    return { outside, inside, size: image.width };
+  }, maskable.src);
+  assert.equal(size, 512);
+  assert.equal(outside, 0, "pixels of the calculator outside the safe zone");
+  assert.ok(inside > 0.15 * size * size, `the calculator fills the zone (${inside} pixels)`);
+});
