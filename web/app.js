@@ -203,23 +203,48 @@
 
   // Where the calculator put the face, in its pixels (the page's times the
   // density), and the canvas's size in the same pixels.
-  const face = { x: 0, y: 0 };
+  const face = { x: 0, y: 0, height: 0, canvasHeight: 0 };
+  // The face's rows spread over a taller canvas (see calculator.js): the
+  // pieces of face rows, each moved and stretched. `spreadY` takes a face
+  // row to the canvas, `faceY` a canvas row back.
+  let spread = [];
+  function spreadY(y) {
+    for (const p of spread) if (y < p.to) return p.at + (Math.max(y, p.from) - p.from) * p.scale;
+    const last = spread[spread.length - 1];
+    return last ? last.at + (last.to - last.from) * last.scale + (y - last.to) : y;
+  }
+  function faceY(y) {
+    for (const p of spread) {
+      const end = p.at + (p.to - p.from) * p.scale;
+      if (y < end) return p.from + Math.max(0, y - p.at) / p.scale;
+    }
+    const last = spread[spread.length - 1];
+    return last ? last.to + (y - (last.at + (last.to - last.from) * last.scale)) : y;
+  }
+  // The canvas's top in the calculator's window pixels: the face centred
+  // as the calculator centres it, less half of the rows added.
+  const canvasTop = () =>
+    spread.length ? Math.max(0, Math.round(face.y - (face.canvasHeight - face.height) / 2)) : face.y;
+  // A window row of the face (as the calculator counts) where the page shows it.
+  const shownY = (y) => canvasTop() + spreadY(y - face.y);
   function placeCanvas(m) {
     const density = window.devicePixelRatio || 1;
     if (m.width !== undefined) {
       canvas.style.width = m.width / density + "px";
       canvas.style.height = m.height / density + "px";
+      face.canvasHeight = m.height;
     }
     if (m.x !== undefined) {
       face.x = m.x;
       face.y = m.y;
+      face.height = m.height;
     }
     // The calculator places the face in the stage's content box; the
     // canvas is placed from its padding box.
     const style = getComputedStyle(stage);
-    status.face = { x: face.x / density, y: face.y / density };
+    status.face = { x: face.x / density, y: canvasTop() / density };
     canvas.style.left = parseFloat(style.paddingLeft) + face.x / density + "px";
-    canvas.style.top = parseFloat(style.paddingTop) + face.y / density + "px";
+    canvas.style.top = parseFloat(style.paddingTop) + canvasTop() / density + "px";
   }
 
   // For screen readers and the keyboard: a real button over each key of
@@ -239,9 +264,15 @@
     // The last focus the page handed over: until the calculator has taken
     // it, the focus it reports is older than the page's.
     let focusSent = 0;
+    // A rectangle of the calculator's window where the page shows it.
+    const shown = (r) => {
+      const top = shownY(r.y);
+      return { x: r.x, y: top, w: r.w, h: shownY(r.y + r.h) - top };
+    };
     const place = (element, r) => {
       const density = window.devicePixelRatio || 1;
       const style = getComputedStyle(stage);
+      r = shown(r);
       element.style.left = parseFloat(style.paddingLeft) + r.x / density + "px";
       element.style.top = parseFloat(style.paddingTop) + r.y / density + "px";
       element.style.width = r.w / density + "px";
@@ -249,6 +280,7 @@
     };
     const middleOf = (r) => {
       const density = window.devicePixelRatio || 1;
+      r = shown(r);
       return {
         x: (r.x + r.w / 2) / density,
         y: (r.y + r.h / 2) / density,
@@ -256,11 +288,19 @@
         height: r.h / density,
       };
     };
+    let lastKeys = null;
+    let lastDisplay = null;
     return {
       connect(send) {
         deliver = send;
       },
+      // The rows moved: every button again where its key now shows.
+      replace() {
+        if (lastKeys) this.keys(lastKeys);
+        if (lastDisplay) this.display(lastDisplay);
+      },
       keys(keys) {
+        lastKeys = keys;
         const focused = buttons.indexOf(document.activeElement);
         layer.textContent = "";
         buttons = keys.map((key, i) => {
@@ -295,6 +335,7 @@
         if (focused >= 0 && buttons[focused]) buttons[focused].focus({ preventScroll: true });
       },
       display(d) {
+        lastDisplay = d;
         shownText = d.text;
         if (!running && display.textContent !== d.text) display.textContent = d.text;
         annunciators.textContent = d.annunciators ? "Annunciators: " + d.annunciators : "";
@@ -345,7 +386,12 @@
         placeCanvas({ width: m.width, height: m.height });
         break;
       case "place":
-        placeCanvas({ x: m.x, y: m.y });
+        placeCanvas({ x: m.x, y: m.y, height: m.height });
+        break;
+      case "spread":
+        spread = m.pieces;
+        placeCanvas({});
+        access.replace();
         break;
       case "display":
         status.display = m.text;
@@ -501,7 +547,8 @@
     const at = (e) => {
       const box = stageBox();
       const density = window.devicePixelRatio || 1;
-      return { x: Math.floor((e.clientX - box.left) * density), y: Math.floor((e.clientY - box.top) * density) };
+      const y = (e.clientY - box.top) * density;
+      return { x: Math.floor((e.clientX - box.left) * density), y: Math.floor(face.y + faceY(y - canvasTop())) };
     };
     stage.addEventListener("pointerdown", (e) => {
       if (e.pointerType === "mouse" && e.button !== 0) return;

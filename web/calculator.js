@@ -30,6 +30,75 @@
       tick();
     };
 
+    // The portrait face on a page taller than it: its rows spread apart
+    // over the height the page has (up to STRETCH_MOST times the face's),
+    // in the plain strips between the display, the labels and the keys.
+    const STRETCH_MOST = 1.35;
+    const seen = { area: null, place: null, keys: null, display: null, forced: false, pieces: "[]" };
+    function spreadPieces() {
+      const { area, place, keys, display } = seen;
+      if (seen.forced || !area || !place || !keys || !keys.length || !display) return [];
+      if (q._quillix_layout() !== 0) return [];
+      const height = place.height;
+      const target = Math.min(area.height, Math.floor(height * STRETCH_MOST));
+      const extra = target - height;
+      if (extra < height * 0.02) return [];
+      const heights = keys.map((k) => k.bounds.h).sort((a, b) => a - b);
+      const usual = heights[Math.floor(heights.length / 2)];
+      const taken = new Uint8Array(height);
+      const take = (a, b) => {
+        for (let y = Math.max(0, Math.floor(a)); y < Math.min(height, Math.ceil(b)); ++y) taken[y] = 1;
+      };
+      // A key two rows tall (ENTER) keeps the rows beside it together.
+      for (const k of keys) {
+        const top = k.bounds.y - place.y;
+        take(top - 0.55 * usual, top + k.bounds.h + 1);
+      }
+      // The display with its frame.
+      const frame = 0.3 * display.bounds.h;
+      for (const r of [display.bounds, display.annunciatorBounds]) {
+        take(r.y - place.y - frame, r.y + r.h - place.y + frame);
+      }
+      const runs = [];
+      for (let y = 0; y < height; ) {
+        if (taken[y]) {
+          ++y;
+          continue;
+        }
+        const from = y;
+        while (y < height && !taken[y]) ++y;
+        if (y - from >= 2) runs.push({ from, to: y });
+      }
+      if (!runs.length) return [];
+      const share = extra / runs.length;
+      const pieces = [];
+      let at = 0;
+      let y = 0;
+      for (const run of runs) {
+        if (run.from > y) {
+          pieces.push({ from: y, to: run.from, at, scale: 1 });
+          at += run.from - y;
+        }
+        const scale = (run.to - run.from + share) / (run.to - run.from);
+        pieces.push({ from: run.from, to: run.to, at, scale });
+        at += (run.to - run.from) * scale;
+        y = run.to;
+      }
+      if (y < height) pieces.push({ from: y, to: height, at, scale: 1 });
+      return pieces;
+    }
+    // After a call that may have moved the face: spread anew if the rows'
+    // places changed, and paint the face again over them.
+    function respread() {
+      const pieces = spreadPieces();
+      const key = JSON.stringify(pieces);
+      if (key === seen.pieces) return;
+      seen.pieces = key;
+      quillixDrawing.setSpread(pieces);
+      post({ type: "spread", pieces: pieces });
+      q._quillix_repaint();
+    }
+
     self.quillixShell = {
       copyText(text) {
         post({ type: "copy", text: text });
@@ -41,13 +110,16 @@
         post({ type: "state", bytes: bytes });
       },
       placeFace(x, y, width, height) {
+        seen.place = { x, y, width, height };
         post({ type: "place", x, y, width, height });
       },
       // What screen readers are told, for the page to lay over its canvas.
       accessibleKeys(keys) {
+        seen.keys = keys;
         post({ type: "access-keys", keys: keys });
       },
       accessibleDisplay(display) {
+        seen.display = display;
         post({ type: "access-display", display: display });
       },
       accessibleFocus(index) {
@@ -70,6 +142,7 @@
 
     // `result`: what the page asked for, handed back with the event's end.
     function afterEvent(seq, result) {
+      respread();
       report();
       if (seq !== undefined) post({ type: "done", seq: seq, result: result });
       schedule(0);
@@ -128,7 +201,9 @@
       let result;
       switch (m.type) {
         case "resize":
+          seen.area = { width: m.width, height: m.height };
           q._quillix_resize(m.width, m.height);
+          respread();
           break;
         case "pointerdown":
           q._quillix_pointer_down(m.x, m.y, m.pointer);
@@ -184,7 +259,10 @@
       q = await createQuillix();
       const state = m.state || new Uint8Array(0);
       q.HEAPU8.set(state, q._quillix_inbox(state.length));
+      seen.area = { width: m.width, height: m.height };
+      seen.forced = m.layout >= 0;
       const loaded = q._quillix_start(m.width, m.height, m.layout);
+      respread();
       const chords = q
         .UTF8ToString(q._quillix_chords())
         .split("\n")

@@ -20,6 +20,32 @@
     return surfaces.get(surface).getContext("2d");
   }
 
+  // The page's canvas may be taller than the face: its rows are then
+  // spread apart. `spread` maps a face row y to the canvas row: pieces
+  // [from, to) each moved down by `at - from` and stretched by `scale`
+  // (1 where the face has keys, labels or the display; more in the plain
+  // strips between them, whose one colour stretches unseen). Empty: the
+  // face as it is.
+  let spread = [];
+  let pageBase = { width: 1, height: 1 };
+  function spreadY(y) {
+    for (const p of spread) if (y < p.to) return p.at + (Math.max(y, p.from) - p.from) * p.scale;
+    const last = spread[spread.length - 1];
+    return last ? last.at + (last.to - last.from) * last.scale + (y - last.to) : y;
+  }
+  // The pieces a span of face rows [y0, y1) falls into: each with its face
+  // rows and its canvas rows.
+  function piecesOf(y0, y1) {
+    if (!spread.length) return [{ y0, y1, to0: y0, to1: y1 }];
+    const out = [];
+    for (const p of spread) {
+      const a = Math.max(y0, p.from);
+      const b = Math.min(y1, p.to);
+      if (b > a) out.push({ y0: a, y1: b, to0: spreadY(a), to1: spreadY(a) + (b - a) * p.scale });
+    }
+    return out;
+  }
+
   function metricsOf(bold) {
     return self.quillixFonts[bold ? "bold" : "regular"];
   }
@@ -75,10 +101,24 @@
 
     resize(surface, width, height) {
       const canvas = surfaces.get(surface);
+      if (surface === 0) {
+        pageBase = { width: Math.max(1, width), height: Math.max(1, height) };
+        spread = [];
+      }
       canvas.width = Math.max(1, width);
       canvas.height = Math.max(1, height);
       if (surface === 0 && this.onPageResize) this.onPageResize(canvas.width, canvas.height);
     },
+    // The face's rows spread over a page canvas taller by the pieces' extra
+    // rows (none: as the face is). The face is to be painted again after.
+    setSpread(pieces) {
+      spread = pieces;
+      const canvas = surfaces.get(0);
+      const height = pieces.length ? Math.round(spreadY(pageBase.height)) : pageBase.height;
+      canvas.height = Math.max(1, height);
+      if (this.onPageResize) this.onPageResize(canvas.width, canvas.height);
+    },
+    spreadY: (y) => spreadY(y),
     newSurface(width, height) {
       const id = nextSurface++;
       const canvas = new OffscreenCanvas(Math.max(1, width), Math.max(1, height));
@@ -102,11 +142,20 @@
       if (x1 <= x0 || y1 <= y0) return;
       const c = context(surface);
       c.fillStyle = css(colour);
+      if (surface === 0 && spread.length) {
+        const top = Math.round(spreadY(y0));
+        c.fillRect(x0, top, x1 - x0, Math.round(spreadY(y1)) - top);
+        return;
+      }
       c.fillRect(x0, y0, x1 - x0, y1 - y0);
     },
     // Row by row, each row's corner cut rounded to whole pixels: the
     // desktop's rounded rectangle, without smoothing.
     fillRounded(surface, x0, y0, x1, y1, radius, colour) {
+      if (surface === 0 && spread.length) {
+        y1 = Math.round(spreadY(y1));
+        y0 = Math.round(spreadY(y0));
+      }
       const c = context(surface);
       c.fillStyle = css(colour);
       const r = Math.min(radius, (x1 - x0) / 2, (y1 - y0) / 2);
@@ -132,6 +181,16 @@
         c.translate(x1, y1);
         c.rotate(Math.PI);
         c.drawImage(picture, sx, sy, sw, sh, 0, 0, x1 - x0, y1 - y0);
+      } else if (surface === 0 && spread.length) {
+        // Piece by piece: the picture's rows of each piece to its canvas rows.
+        const rowsPerPixel = sh / (y1 - y0);
+        for (const p of piecesOf(y0, y1)) {
+          const top = Math.round(p.to0);
+          const bottom = Math.round(p.to1);
+          if (bottom <= top) continue;
+          c.drawImage(picture, sx, sy + (p.y0 - y0) * rowsPerPixel, sw, (p.y1 - p.y0) * rowsPerPixel,
+            x0, top, x1 - x0, bottom - top);
+        }
       } else {
         c.drawImage(picture, sx, sy, sw, sh, x0, y0, x1 - x0, y1 - y0);
       }
@@ -142,7 +201,7 @@
       const c = context(surface);
       c.save();
       c.font = fontOf(layout.em, bold);
-      c.translate(x, y);
+      c.translate(x, surface === 0 && spread.length ? Math.round(spreadY(y)) : y);
       if (turn === 90) c.rotate(-Math.PI / 2);
       if (turn === 270) c.rotate(Math.PI / 2);
       if (opaque) {

@@ -44,6 +44,31 @@ for (const layout of [0, 2]) {
   });
 }
 
+test("in portrait on a 390x844 phone the face takes the page's height, its keys as they were, each taking a finger in a 44x44 square", { timeout: 240000 }, async () => {
+  // The face as drawn in one layout, unspread, for its keys' sizes.
+  const plain = await fresh("?layout=0");
+  const before = await plain.evaluate(() => window.quillixPage.keys);
+  await plain.close();
+  const whole = await fresh();
+  const faceHeight = await whole.evaluate(() => document.getElementById("face").getBoundingClientRect().height);
+  console.log(`portrait face on 390x844 at density 3: ${faceHeight.toFixed(1)} CSS px tall (${((faceHeight / 844) * 100).toFixed(0)} % of the screen)`);
+  assert.ok(faceHeight >= 591, `the face is ${faceHeight} px tall`);
+  const keys = await whole.evaluate(() => window.quillixPage.keys);
+  // The keys keep their size: only the plain strips between rows grow.
+  for (const key of keys) {
+    const was = before.find((k) => k.column === key.column && k.row === key.row);
+    assert.ok(Math.abs(was.width - key.width) < 0.5 && Math.abs(was.height - key.height) < 0.5, `key ${key.column},${key.row}: ${JSON.stringify([was, key])}`);
+  }
+  const half = TARGET / 2 - 0.5;
+  for (const key of keys) {
+    const middle = await keyMiddle(whole, key.column, key.row);
+    for (const [dx, dy] of [[0, 0], [-half, -half], [half, -half], [-half, half], [half, half]]) {
+      const hit = await tapAt(whole, middle.x + dx, middle.y + dy);
+      assert.equal(hit, `${key.column},${key.row}`, `${dx},${dy} from the middle`);
+    }
+  }
+});
+
 test("on a phone, taps at the keys' middles compute as on the desktop", { timeout: 60000 }, async () => {
   const page = await fresh();
   const keys = "2 ENTER 3 Y^X 1/X 9 SQRT +";

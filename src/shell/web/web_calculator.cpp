@@ -269,6 +269,12 @@ class WebCalculator {
     const MachineState& m = session_.Machine();
     return m.Mode.PrefixState == kPrefixRclG && !m.Work.ProgramMode && !IsBusy(m);
   }
+  int Layout() const { return session_.Layout(); }
+  // The face painted again whole (its rows were spread apart anew).
+  void Repaint() {
+    platform_.RebuildFace();
+    Show(session_.Poll());
+  }
   // A program, SOLVE or integration runs (or pauses).
   bool Running() {
     const auto lock = session_.Lock();
@@ -430,6 +436,14 @@ EMSCRIPTEN_KEEPALIVE const char* quillix_chords() {
 
 EMSCRIPTEN_KEEPALIVE int quillix_busy() {
   return calculator->Busy() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int quillix_layout() {
+  return calculator->Layout();
+}
+
+EMSCRIPTEN_KEEPALIVE void quillix_repaint() {
+  calculator->Repaint();
 }
 
 EMSCRIPTEN_KEEPALIVE int quillix_running() {
