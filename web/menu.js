@@ -5,6 +5,30 @@
 // arrows move, Escape closes it and gives the focus back to the button.
 (function () {
   "use strict";
+  // A page that has its menu already (written in its HTML, with its own
+  // handlers) keeps it: the entries are added to it.
+  const given = document.getElementById("menu-button") && document.getElementById("menu");
+  if (given) {
+    const list = document.getElementById("menu");
+    window.quillixMenu = {
+      add({ id, label, run }) {
+        const item = document.createElement("button");
+        item.type = "button";
+        item.setAttribute("role", "menuitem");
+        if (id) item.id = "menu-" + id;
+        item.textContent = label;
+        item.addEventListener("click", () => {
+          list.hidden = true;
+          document.getElementById("menu-button").setAttribute("aria-expanded", "false");
+          run();
+        });
+        list.appendChild(item);
+        return item;
+      },
+      close: () => (list.hidden = true),
+    };
+    return;
+  }
   const button = document.createElement("button");
   button.id = "menu-button";
   button.type = "button";
