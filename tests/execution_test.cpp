@@ -1,5 +1,7 @@
 // Programs run on the worker thread; these tests also run under
 // ThreadSanitizer.
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "calculator_fixture.h"
@@ -189,15 +191,30 @@ TEST(LoopControlTest, CountsAndSkipsByTheControlNumber) {
     bool skip;
   };
   const Case cases[] = {
-      {0.00502, true, 2.00502, false},   {4.005, true, 5.005, false},
-      {5.005, true, 6.005, true},        {1.00001, false, 0.00001, true},
-      {-3.00501, false, -4.00501, true}, {10.00503, false, 7.00503, false},
+      {0.00502, true, 2.00502, false},
+      {4.005, true, 5.005, false},
+      {5.005, true, 6.005, true},
+      {1.00001, false, 0.00001, true},
+      {-3.00501, false, -4.00501, true},
+      {10.00503, false, 7.00503, false},
+      // Whole counts: no test value (0), a step of one; zero comes out +0.
+      {2, true, 3, true},
+      {2, false, 1, false},
+      {1, false, 0, true},
+      {0, false, -1, true},
+      {-0.0, false, -1, true},
+      {-1, true, 0, false},
+      {-2, true, -1, false},
+      {9999999998, true, 9999999999, true},
+      {9999999999, true, 1e10, true},
+      {-9999999999, false, -1e10, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.v);
     const LoopControl r = IncrementOrDecrement(c.v, c.increment);
     EXPECT_DOUBLE_EQ(r.value, c.value);
     EXPECT_EQ(r.skip, c.skip);
+    EXPECT_FALSE(r.value == 0.0 && std::signbit(r.value));
   }
 }
 

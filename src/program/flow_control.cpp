@@ -175,6 +175,15 @@ void FlagTestIndexed(MachineState& m) {
 }
 
 LoopControl IncrementOrDecrement(double v, bool increment) {
+  // A whole count (the common loop) has no test value and steps by one; the
+  // general path below gives the same, at several roundings' cost a step.
+  constexpr double kTenDigitLimit = 1e10;
+  if (std::fabs(v) < kTenDigitLimit && std::trunc(v) == v) {
+    const double whole = increment ? v + 1 : v - 1;
+    if (std::fabs(whole) < kTenDigitLimit) {
+      return {whole == 0.0 ? 0.0 : whole, increment ? whole > 0 : whole <= 0};
+    }
+  }
   const double n = IntegerPart(v);
   const int test = static_cast<int>(std::fabs(v * 1000 - n * 1000) + 0.5);
   const int yy = static_cast<int>(std::fabs(v * 100000 - n * 100000) - test * 100 + 0.5);
