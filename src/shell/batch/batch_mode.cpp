@@ -37,6 +37,10 @@ constexpr int kExitScreenshotNotWritten = 6;
 // A run ended by a signal ends the process as 128 + the signal's number.
 constexpr int kExitBySignal = 128;
 constexpr std::chrono::milliseconds kSignalCheckInterval{100};
+// The steps of one slice of a run on batch mode's own thread: far less than
+// the signal check's interval even for slow steps, far more than the check
+// between slices costs.
+constexpr std::int64_t kStepsPerSlice = 1 << 14;
 
 // The signal that asked batch mode to stop, 0 for none.
 std::atomic<int> stopSignal{0};
@@ -80,7 +84,7 @@ bool WriteAnswer(BatchSession& session, bool json, const Screen* screen, std::os
 }  // namespace
 
 BatchSession::BatchSession(Screen screen, UserSkin skin)
-    : session_(platform_, screen, std::move(skin)) {}
+    : platform_(RunsOn::CallingThread), session_(platform_, screen, std::move(skin)) {}
 
 BatchSession::~BatchSession() {
   session_.Stop();
@@ -196,6 +200,8 @@ bool BatchSession::Keys(std::string_view sequence) {
 }
 
 void BatchSession::WaitForWorker() {
+  while (platform_.RunSlice(SliceLimit{})) {
+  }
   WaitForWorkerEnd(Machine());
 }
 
@@ -228,6 +234,12 @@ bool BatchSession::Settle(double timeoutSeconds) {
     if (!workerRuns) {
       // A pause or a held display: virtual time runs on to its end.
       AdvanceToNextTimer();
+      continue;
+    }
+    // The run is this thread's own: one slice of it, then the signal and
+    // the time limit are looked at again.
+    if (platform_.RunKept()) {
+      platform_.RunSlice(SliceLimit{kStepsPerSlice, -1});
       continue;
     }
     // Once stopped, the worker ends after its current step. Until then the
