@@ -11,8 +11,9 @@ set -eu
 # targets.
 # Xvfb, xdotool, xclip (its clipboard) and ImageMagick's import drive the
 # real window in the tests;
-# ccache lets the test command's several build trees share their objects.
-PACKAGES="cmake g++ make pkg-config libgtest-dev libbenchmark-dev libsdl2-dev libx11-dev libfreetype-dev libpng-dev fonts-dejavu-core fonts-wine clang libclang-rt-14-dev xvfb xdotool xclip imagemagick ccache"
+# ccache lets the test command's several build trees share their objects;
+# dc is what the benchmark of batch start compares the program with.
+PACKAGES="cmake g++ make pkg-config libgtest-dev libbenchmark-dev libsdl2-dev libx11-dev libfreetype-dev libpng-dev fonts-dejavu-core fonts-wine clang libclang-rt-14-dev xvfb xdotool xclip imagemagick ccache dc"
 # The Debian package: dpkg-dev (dpkg-shlibdeps, dpkg-buildflags), rsvg-convert
 # for its PNG icons, the three validators, and what its install test runs
 # (xauth for xvfb-run, man-db for man -w).
