@@ -98,7 +98,9 @@ void FinishOperation(MachineState& m, int lift, int clearImag) {
   m.Work.DecimalCount = -1;
   m.Work.ExponentEntry = 0;
   m.Mode.PrefixState = kNoPrefix;
-  m.Display.EntryText = "0";
+  // Most operations find it "0" already: no string work then.
+  std::string& entry = m.Display.EntryText;
+  if (entry.size() != 1 || entry[0] != '0') entry.assign(1, '0');
   if (lift != kLiftUnchanged) {
     m.Work.StackLift = lift;
     m.Work.ClearImagOnEntry = clearImag;

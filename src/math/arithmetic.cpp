@@ -17,6 +17,15 @@ MathResult Number(double re, double im) {
   return r;
 }
 
+// A real result: its imaginary part is the 0 that rounding 0 gives.
+MathResult RealNumber(double re) {
+  MathResult r;
+  bool overflow = false;
+  r.x = MakeNumber(RoundToTenDigits(re, overflow), 0.0);
+  r.overflow = overflow;
+  return r;
+}
+
 }  // namespace
 
 MathResult Arithmetic(ArithmeticOperation op, Value y, Value x, bool complexFlag) {
@@ -26,15 +35,18 @@ MathResult Arithmetic(ArithmeticOperation op, Value y, Value x, bool complexFlag
   const double yi = complexFlag ? y.im : 0.0;
   const double xi = complexFlag ? x.im : 0.0;
   switch (op) {
+    // Outside complex mode the imaginary halves are 0 + 0 and 0 - 0.
     case ArithmeticOperation::Add:
+      if (!complexFlag) return RealNumber(RoundedSum(y.re, x.re));
       return Number(RoundedSum(y.re, x.re), RoundedSum(yi, xi));
     case ArithmeticOperation::Subtract:
+      if (!complexFlag) return RealNumber(RoundedDifference(y.re, x.re));
       return Number(RoundedDifference(y.re, x.re), RoundedDifference(yi, xi));
     case ArithmeticOperation::Multiply:
       return Number(x.re * y.re - xi * yi, yi * x.re + xi * y.re);
     case ArithmeticOperation::Divide: {
       if (x.re == 0.0 && xi == 0.0) return Failure(kErrorMath);
-      if (!complexFlag) return Number(y.re / x.re, 0.0);
+      if (!complexFlag) return RealNumber(y.re / x.re);
       MathResult r;
       r.x = RoundComplex(ComplexDivide(y, x), r.overflow);
       return r;
