@@ -60,6 +60,14 @@ void FindLiterals(ProgramMemory::Index& index) {
   }
 }
 
+constinit StepBinder g_bind_step = nullptr;
+
+// Each step's handler, once its target and literal are known.
+void BindHandlers(ProgramMemory::Index& index) {
+  if (g_bind_step == nullptr) return;
+  for (DecodedStep& s : index.decoded) s.handler = g_bind_step(s);
+}
+
 // Out of the way of the check that runs before every step.
 [[gnu::noinline]] void RebuildIndex(const ProgramMemory& program) {
   ProgramMemory::Index& index = program.index;
@@ -74,6 +82,7 @@ void FindLiterals(ProgramMemory::Index& index) {
   std::sort(index.lines.begin(), index.lines.end());
   ResolveTargets(index);
   FindLiterals(index);
+  BindHandlers(index);
   index.stale = false;
 }
 
@@ -96,6 +105,10 @@ DecodedStep DecodeCurrent(MachineState& m) {
 }
 
 }  // namespace
+
+void SetStepBinder(StepBinder binder) {
+  g_bind_step = binder;
+}
 
 void StepsChanged(const ProgramMemory& program) {
   program.index.stale = true;

@@ -101,6 +101,11 @@ DecodedStep DecodeForRun(std::int32_t code) {
     s.operand = digit + 10 * s.dot;
     return s;
   }
+  if (digit >= 0 && s.prefix == kPrefixTest) {
+    s.action = StepAction::kTest;
+    s.operand = digit;
+    return s;
+  }
   const StepAction action = LabelAction(s.prefix);
   if (action == StepAction::kReplay) return s;
   s.label = LabelNamed(s);

@@ -7,6 +7,13 @@
 
 namespace quillix {
 
+struct MachineState;
+struct DecodedStep;
+
+// What a run calls for a decoded step, with the step and its bound operands.
+// The program layer chooses it when the program is decoded (SetStepBinder).
+using StepHandler = void (*)(MachineState&, const DecodedStep&);
+
 // What a running program does with a step. Chosen once when the program
 // changes (core/program_memory.cpp), so that a run routes neither the key
 // through its prefix nor a branch through a label search; every action
@@ -25,6 +32,7 @@ enum class StepAction : std::uint8_t {
   // file or a listing may hold it; replayed, it would single-step the line
   // it stands on, itself, without end. It does nothing, and the run goes on.
   kNothing,
+  kTest,  // TEST `operand` (0-9)
 };
 
 struct DecodedStep {
@@ -43,7 +51,15 @@ struct DecodedStep {
   // A digit or point that starts a number of several such steps: its entry
   // in the program memory's literals; -1 otherwise.
   int literal = -1;
+  // Chosen last, when everything above is known; null until then.
+  StepHandler handler = nullptr;
 };
+
+// Chooses the handler of a decoded step whose target and literal are known.
+// The program layer installs it before main; the program memory calls it
+// for every step it decodes.
+using StepBinder = StepHandler (*)(const DecodedStep&);
+void SetStepBinder(StepBinder binder);
 
 // A number a program keys with digit and point steps, from the first of
 // them to the last: what the entry holds after them all when the first one

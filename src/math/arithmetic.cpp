@@ -28,25 +28,55 @@ MathResult RealNumber(double re) {
 
 }  // namespace
 
+MathResult RealSum(Value y, Value x) {
+  return RealNumber(RoundedSum(y.re, x.re));
+}
+
+MathResult RealDifference(Value y, Value x) {
+  return RealNumber(RoundedDifference(y.re, x.re));
+}
+
+// The complex formula with both imaginary parts 0, operation for operation,
+// so that a product that overflows gives the same imaginary part.
+MathResult RealProduct(Value y, Value x) {
+  constexpr double xi = 0.0;
+  constexpr double yi = 0.0;
+  return Number(x.re * y.re - xi * yi, yi * x.re + xi * y.re);
+}
+
+MathResult RealQuotient(Value y, Value x) {
+  if (x.re == 0.0) return Failure(kErrorMath);
+  return RealNumber(y.re / x.re);
+}
+
 MathResult Arithmetic(ArithmeticOperation op, Value y, Value x, bool complexFlag) {
   // Whole-matrix arithmetic needs the matrices themselves: ArithmeticKey
   // hands descriptors to it before they get here.
   if (IsDescriptor(y) || IsDescriptor(x)) return Failure(kErrorDescriptor);
-  const double yi = complexFlag ? y.im : 0.0;
-  const double xi = complexFlag ? x.im : 0.0;
+  // Outside complex mode the imaginary halves are 0 + 0 and 0 - 0.
+  if (!complexFlag) {
+    switch (op) {
+      case ArithmeticOperation::Add:
+        return RealSum(y, x);
+      case ArithmeticOperation::Subtract:
+        return RealDifference(y, x);
+      case ArithmeticOperation::Multiply:
+        return RealProduct(y, x);
+      case ArithmeticOperation::Divide:
+        return RealQuotient(y, x);
+    }
+  }
+  const double yi = y.im;
+  const double xi = x.im;
   switch (op) {
-    // Outside complex mode the imaginary halves are 0 + 0 and 0 - 0.
     case ArithmeticOperation::Add:
-      if (!complexFlag) return RealNumber(RoundedSum(y.re, x.re));
       return Number(RoundedSum(y.re, x.re), RoundedSum(yi, xi));
     case ArithmeticOperation::Subtract:
-      if (!complexFlag) return RealNumber(RoundedDifference(y.re, x.re));
       return Number(RoundedDifference(y.re, x.re), RoundedDifference(yi, xi));
     case ArithmeticOperation::Multiply:
       return Number(x.re * y.re - xi * yi, yi * x.re + xi * y.re);
     case ArithmeticOperation::Divide: {
       if (x.re == 0.0 && xi == 0.0) return Failure(kErrorMath);
-      if (!complexFlag) return RealNumber(y.re / x.re);
       MathResult r;
       r.x = RoundComplex(ComplexDivide(y, x), r.overflow);
       return r;

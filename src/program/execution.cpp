@@ -1,11 +1,13 @@
 #include "program/execution.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstdint>
 #include <mutex>
 
 #include "base/status.h"
 #include "core/display.h"
+#include "core/keytable.h"
 #include "core/entry.h"
 #include "core/listing.h"
 #include "core/messages.h"
@@ -13,6 +15,7 @@
 #include "core/program_memory.h"
 #include "core/state.h"
 #include "core/state_lock.h"
+#include "math/arithmetic.h"
 #include "program/evaluation.h"
 #include "program/flow_control.h"
 #include "program/integration.h"
@@ -34,21 +37,38 @@ void ReplayStep(MachineState& m, const DecodedStep& s) {
   g_replay_step(m, KeyCellId{s.column, s.row});
 }
 
-// What the key handlers do for a label operand before they act on it: the
-// entry ends, the dot a digit label took is used up.
-void TakeLabelOperand(MachineState& m, const DecodedStep& s) {
+// Every handler below leaves the machine as ReplayStep would for its step:
+// the keys' handlers it stands for, with what they look up done once when
+// the program was decoded. The differential test of decoded steps holds
+// each one to that.
+
+// A digit or point keyed with nothing pending (a prefix left by an earlier
+// step, say EEX, makes the key do something else: it is replayed then).
+void DigitStep(MachineState& m, const DecodedStep& s) {
+  if (m.Mode.PrefixState != kNoPrefix) return ReplayStep(m, s);
+  EnterDigit(m, s.operand);
+}
+
+void PointStep(MachineState& m, const DecodedStep& s) {
+  if (m.Mode.PrefixState != kNoPrefix) return ReplayStep(m, s);
+  EnterDecimalPoint(m);
+}
+
+// What the key handlers do for an operand before they act on it: the prefix
+// is pending, the entry ends, the dot the digit took is used up.
+void TakeOperand(MachineState& m, const DecodedStep& s) {
   SetPrefix(m, s.prefix);
   TerminateEntry(m);
   m.Work.DotFlag = 0;
 }
 
 void LabelStep(MachineState& m, const DecodedStep& s) {
-  TakeLabelOperand(m, s);
+  TakeOperand(m, s);
   ShowXAndFinish(m, kLiftUnchanged);
 }
 
 void GoToStep(MachineState& m, const DecodedStep& s) {
-  TakeLabelOperand(m, s);
+  TakeOperand(m, s);
   SetPrefix(m, kNoPrefix);
   GoToLine(m, s.target);
   m.Work.JumpTarget = s.target;
@@ -57,23 +77,20 @@ void GoToStep(MachineState& m, const DecodedStep& s) {
 
 // Only while running: from the keyboard a GSB starts a run instead.
 void GoSubStep(MachineState& m, const DecodedStep& s) {
-  TakeLabelOperand(m, s);
+  if (!m.Work.ProgramRunning) return ReplayStep(m, s);
+  TakeOperand(m, s);
   SetPrefix(m, kNoPrefix);
   if (!PushReturn(m, LineAfter(m, m.Mode.CurrentLine))) return;
   GoToLine(m, s.target);
   m.Work.JumpTarget = s.target;
 }
 
-// What the digit key does under a register prefix: the entry ends, the dot
-// is used up, and the prefix's own operation runs on the register.
+// STO, RCL and x>< for the prefixes not bound more closely below (the
+// user-mode ones, STO and RCL with f).
 void RegisterStep(MachineState& m, const DecodedStep& s) {
-  SetPrefix(m, s.prefix);
-  TerminateEntry(m);
-  m.Work.DotFlag = 0;
+  TakeOperand(m, s);
   const int reg = s.operand;
-  if (s.prefix == kPrefixDse || s.prefix == kPrefixIsg) {
-    LoopOnRegister(m, reg, s.prefix == kPrefixIsg);
-  } else if (s.prefix == kPrefixExchange) {
+  if (s.prefix == kPrefixExchange) {
     g_register_keys.exchange(m, reg);
   } else if (IsStoreState(s.prefix)) {
     g_register_keys.store(m, reg);
@@ -82,39 +99,152 @@ void RegisterStep(MachineState& m, const DecodedStep& s) {
   }
 }
 
-// The decoded action of a step. A case that cannot act the same as the keys
-// would here (a prefix left pending, a label that is missing) replays them.
-void PerformStep(MachineState& m, const DecodedStep& s) {
+void LoopStep(MachineState& m, const DecodedStep& s) {
+  TakeOperand(m, s);
+  LoopOnRegister(m, s.operand, s.prefix == kPrefixIsg);
+}
+
+// STO n: X's number (or descriptor) goes in, X stays.
+void StoreStep(MachineState& m, const DecodedStep& s) {
+  TakeOperand(m, s);
+  Value& r = m.Registers[s.operand];
+  r.re = m.X.re;
+  r.im = 0.0;
+  r.tag = m.X.tag;
+  ShowXAndFinish(m, kLiftEnable);
+}
+
+// STO + - x / n: the register takes R op X; a failure leaves it as it was.
+template <MathResult (*kOperation)(Value, Value)>
+void StoreArithmeticStep(MachineState& m, const DecodedStep& s) {
+  TakeOperand(m, s);
+  Value& r = m.Registers[s.operand];
+  if (IsDescriptor(m.X) || IsDescriptor(r)) return ShowError(m, kErrorDescriptor);
+  const MathResult result = kOperation(r, m.X);
+  if (result.status != kStatusOk) return ShowError(m, result.status);
+  NoteOverflow(m, result.overflow);
+  r = result.x;
+  ShowXAndFinish(m, kLiftEnable);
+}
+
+// RCL n: the stack lifts and X takes the register's number or descriptor.
+void RecallStep(MachineState& m, const DecodedStep& s) {
+  TakeOperand(m, s);
+  const Value r = m.Registers[s.operand];
+  LiftStack(m);
+  m.X.re = r.re;
+  m.X.tag = r.tag;
+  m.Mode.EntryState = kComputed;
+  ShowXAndFinish(m, kLiftEnable);
+}
+
+// RCL + - x / n: X takes X op R, with no lift.
+template <MathResult (*kOperation)(Value, Value)>
+void RecallArithmeticStep(MachineState& m, const DecodedStep& s) {
+  TakeOperand(m, s);
+  const Value& r = m.Registers[s.operand];
+  if (IsDescriptor(m.X) || IsDescriptor(r)) return ShowError(m, kErrorDescriptor);
+  const MathResult result = kOperation(m.X, r);
+  if (result.status != kStatusOk) return ShowError(m, result.status);
+  NoteOverflow(m, result.overflow);
+  m.X.re = result.x.re;
+  m.X.tag = result.x.tag;
+  m.Mode.EntryState = kComputed;
+  ShowXAndFinish(m, kLiftEnable);
+}
+
+// The register operations in the order of their prefixes: + - x /.
+constexpr StepHandler kStoreArithmetic[] = {
+    StoreArithmeticStep<RealSum>, StoreArithmeticStep<RealDifference>,
+    StoreArithmeticStep<RealProduct>, StoreArithmeticStep<RealQuotient>};
+constexpr StepHandler kRecallArithmetic[] = {
+    RecallArithmeticStep<RealSum>, RecallArithmeticStep<RealDifference>,
+    RecallArithmeticStep<RealProduct>, RecallArithmeticStep<RealQuotient>};
+static_assert(kPrefixStoDivide - kPrefixStoAdd + 1 == std::size(kStoreArithmetic));
+static_assert(kPrefixRclDivide - kPrefixRclAdd + 1 == std::size(kRecallArithmetic));
+
+StepHandler RegisterHandler(int prefix) {
+  if (IsStoArithmetic(prefix)) return kStoreArithmetic[prefix - kPrefixStoAdd];
+  if (IsRclArithmetic(prefix)) return kRecallArithmetic[prefix - kPrefixRclAdd];
+  switch (prefix) {
+    case kPrefixSto:
+      return StoreStep;
+    case kPrefixRcl:
+      return RecallStep;
+    case kPrefixDse:
+    case kPrefixIsg:
+      return LoopStep;
+    default:
+      return RegisterStep;
+  }
+}
+
+// TEST n: the digit key under the TEST prefix.
+void TestStep(MachineState& m, const DecodedStep& s) {
+  TakeOperand(m, s);
+  TestKey(m, s.operand);
+}
+
+// x<=y (g /), x=0 (g x) and RTN (g GSB): the keys' g functions.
+void TestXLessOrEqualYStep(MachineState& m, const DecodedStep&) {
+  SetPrefix(m, kPrefixG);
+  TestXLessOrEqualY(m);
+}
+
+void TestXIsZeroStep(MachineState& m, const DecodedStep&) {
+  SetPrefix(m, kPrefixG);
+  TestXIsZero(m);
+}
+
+void ReturnStep(MachineState& m, const DecodedStep&) {
+  SetPrefix(m, kPrefixG);
+  ReturnFromSubroutine(m);
+}
+
+constexpr KeyCellId kGsbCell = CellOf(Key::Gsb);
+
+// A step the decoding gave no action: the g functions bound here, or the
+// keys replayed.
+StepHandler ReplayedStepHandler(const DecodedStep& s) {
+  if (s.prefix != kPrefixG) return ReplayStep;
+  const KeyCellId cell{s.column, s.row};
+  if (cell == kDivideCell) return TestXLessOrEqualYStep;
+  if (cell == kMultiplyCell) return TestXIsZeroStep;
+  if (cell == kGsbCell) return ReturnStep;
+  return ReplayStep;
+}
+
+// SST in a program: see StepAction::kNothing. The run's loop does not even
+// call it; it is here so that every step has a handler.
+void NothingStep(MachineState&, const DecodedStep&) {}
+
+// Chosen once for every step, when the program is decoded.
+StepHandler BindStep(const DecodedStep& s) {
   switch (s.action) {
     case StepAction::kDigit:
-      if (m.Mode.PrefixState != kNoPrefix) break;
-      EnterDigit(m, s.operand);
-      return;
+      return DigitStep;
     case StepAction::kPoint:
-      if (m.Mode.PrefixState != kNoPrefix) break;
-      EnterDecimalPoint(m);
-      return;
+      return PointStep;
     case StepAction::kLabel:
-      LabelStep(m, s);
-      return;
+      return LabelStep;
     case StepAction::kGoTo:
-      if (s.target < 0) break;
-      GoToStep(m, s);
-      return;
+      // A missing label: the keys show the error.
+      return s.target < 0 ? ReplayStep : GoToStep;
     case StepAction::kGoSub:
-      if (s.target < 0 || !m.Work.ProgramRunning) break;
-      GoSubStep(m, s);
-      return;
+      return s.target < 0 ? ReplayStep : GoSubStep;
     case StepAction::kRegister:
-      RegisterStep(m, s);
-      return;
+      return RegisterHandler(s.prefix);
+    case StepAction::kTest:
+      return TestStep;
     case StepAction::kNothing:
-      return;
+      return NothingStep;
     case StepAction::kReplay:
       break;
   }
-  ReplayStep(m, s);
+  return ReplayedStepHandler(s);
 }
+
+[[maybe_unused]] const bool kStepsBound = (SetStepBinder(BindStep), true);
 
 // Whether the number `s` begins can go into the entry whole: no number
 // being keyed, nothing pending, room for all its steps.
@@ -231,10 +361,10 @@ int ExecuteSteps(MachineState& m, std::int64_t room) {
   if (s.action == StepAction::kNothing) {
     // Replayed, it would execute itself again: not even its prefix is made
     // pending.
-  } else if (m.Work.ReplayKeys) {
+  } else if (m.Work.ReplayKeys || s.handler == nullptr) {
     ReplayStep(m, s);
   } else {
-    PerformStep(m, s);
+    s.handler(m, s);
   }
   if (ErrorShowing(m)) return 0;
   AdvanceAfterStep(m);
