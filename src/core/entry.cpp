@@ -79,37 +79,15 @@ void ClearX(MachineState& m, bool keying) {
 
 }  // namespace
 
-void TerminateEntry(MachineState& m) {
-  if (m.Mode.EntryState == kKeying) {
-    const double sign = m.Display.MantissaNegative ? -1.0 : 1.0;
-    bool overflow = false;
-    m.X.re = RoundToTenDigits(sign * EntryValue(m, EntryExponent(m)), overflow);
-    NoteOverflow(m, overflow);
-    m.X.tag = kTagNumber;
-  }
+void TerminateKeyedEntry(MachineState& m) {
+  const double sign = m.Display.MantissaNegative ? -1.0 : 1.0;
+  bool overflow = false;
+  m.X.re = RoundToTenDigits(sign * EntryValue(m, EntryExponent(m)), overflow);
+  NoteOverflow(m, overflow);
+  m.X.tag = kTagNumber;
   if (m.Mode.PrefixState == kPrefixExponent) m.Mode.PrefixState = kNoPrefix;
   m.Work.ExponentEntry = 0;
-  if (m.Mode.EntryState != kMessageShown) m.Mode.EntryState = kComputed;
-}
-
-void FinishOperation(MachineState& m, int lift, int clearImag) {
-  m.Work.StartNewNumber = 1;
-  m.Work.DigitCount = 0;
-  m.Work.DecimalCount = -1;
-  m.Work.ExponentEntry = 0;
-  m.Mode.PrefixState = kNoPrefix;
-  // Most operations find it "0" already: no string work then.
-  std::string& entry = m.Display.EntryText;
-  if (entry.size() != 1 || entry[0] != '0') entry.assign(1, '0');
-  if (lift != kLiftUnchanged) {
-    m.Work.StackLift = lift;
-    m.Work.ClearImagOnEntry = clearImag;
-  }
-}
-
-void ShowXAndFinish(MachineState& m, int lift) {
-  ShowX(m);
-  FinishOperation(m, lift, 1);
+  m.Mode.EntryState = kComputed;
 }
 
 void LiftStack(MachineState& m) {

@@ -3,22 +3,27 @@
 // Keying a number (digits, point, EEX, CHS, back arrow, CL x) and the ending every operation
 // goes through: the entry turned into X, the stack lift set, X shown.
 
-namespace quillix {
+#include "core/display.h"
+#include "core/prefix.h"
+#include "core/state.h"
 
-struct MachineState;
+namespace quillix {
 
 // Stack-lift values of FinishOperation.
 inline constexpr int kLiftUnchanged = 0;
 inline constexpr int kLiftEnable = 1;
 inline constexpr int kLiftDisable = 2;
 
-// Turns the number being keyed into X.
-void TerminateEntry(MachineState& m);
+// Turns the number being keyed into X. Inline, as every key and every step
+// of a program calls it; a number being keyed goes out of line.
+inline void TerminateEntry(MachineState& m);
+// TerminateEntry with a number being keyed.
+void TerminateKeyedEntry(MachineState& m);
 // The end of every operation.
-void FinishOperation(MachineState& m, int lift, int clearImag);
+inline void FinishOperation(MachineState& m, int lift, int clearImag);
 void LiftStack(MachineState& m);
 // The usual ending of a key: X shown, the operation finished with `lift`.
-void ShowXAndFinish(MachineState& m, int lift);
+inline void ShowXAndFinish(MachineState& m, int lift);
 
 // The number-entry keys.
 void EnterDigit(MachineState& m, int digit);
@@ -30,5 +35,32 @@ void ChangeExponentSign(MachineState& m);  // CHS during exponent entry
 void BackArrow(MachineState& m);
 void ExponentBackArrow(MachineState& m);
 void ClearXKey(MachineState& m);  // CL x
+
+inline void TerminateEntry(MachineState& m) {
+  if (m.Mode.EntryState == kKeying) return TerminateKeyedEntry(m);
+  if (m.Mode.PrefixState == kPrefixExponent) m.Mode.PrefixState = kNoPrefix;
+  m.Work.ExponentEntry = 0;
+  if (m.Mode.EntryState != kMessageShown) m.Mode.EntryState = kComputed;
+}
+
+inline void FinishOperation(MachineState& m, int lift, int clearImag) {
+  m.Work.StartNewNumber = 1;
+  m.Work.DigitCount = 0;
+  m.Work.DecimalCount = -1;
+  m.Work.ExponentEntry = 0;
+  m.Mode.PrefixState = kNoPrefix;
+  // Most operations find it "0" already: no string work then.
+  std::string& entry = m.Display.EntryText;
+  if (entry.size() != 1 || entry[0] != '0') entry.assign(1, '0');
+  if (lift != kLiftUnchanged) {
+    m.Work.StackLift = lift;
+    m.Work.ClearImagOnEntry = clearImag;
+  }
+}
+
+inline void ShowXAndFinish(MachineState& m, int lift) {
+  ShowX(m);
+  FinishOperation(m, lift, 1);
+}
 
 }  // namespace quillix

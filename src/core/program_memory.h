@@ -59,6 +59,14 @@ DecodedStep ReadCurrentStep(MachineState& m);
 // The step at the pointer as a run takes it, its dot copied into DotFlag;
 // null at line 000 or past the end. Valid until the program changes.
 const DecodedStep* StepToRun(MachineState& m);
+// The decoded step of `line` (1..StepCount) when the decoded steps are up
+// to date, for the run's loop to read without a call; null when they must
+// be decoded again first (StepToRun does that).
+inline const DecodedStep* DecodedStepIfCurrent(const ProgramMemory& program, int line) {
+  const ProgramMemory::Index& index = program.index;
+  if (index.stale || index.lines.size() != program.steps.size()) return nullptr;
+  return &index.decoded[static_cast<std::size_t>(line - 1)];
+}
 // The number a decoded step starts (its `literal` is not -1).
 const LiteralEntry& LiteralOf(const MachineState& m, const DecodedStep& s);
 // The code at the pointer; line 000 reads as 0.

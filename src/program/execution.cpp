@@ -55,11 +55,17 @@ void PointStep(MachineState& m, const DecodedStep& s) {
 }
 
 // What the key handlers do for an operand before they act on it: the prefix
-// is pending, the entry ends, the dot the digit took is used up.
+// is pending, the entry ends, the dot the digit took is used up. An operand
+// prefix is neither 0 nor EEX's, the two that SetPrefix treats apart.
 void TakeOperand(MachineState& m, const DecodedStep& s) {
-  SetPrefix(m, s.prefix);
+  m.Mode.PrefixState = s.prefix;
   TerminateEntry(m);
   m.Work.DotFlag = 0;
+}
+
+// SetPrefix(m, kNoPrefix) after TerminateEntry, which ended any exponent.
+void ClearPrefix(MachineState& m) {
+  m.Mode.PrefixState = kNoPrefix;
 }
 
 void LabelStep(MachineState& m, const DecodedStep& s) {
@@ -69,7 +75,7 @@ void LabelStep(MachineState& m, const DecodedStep& s) {
 
 void GoToStep(MachineState& m, const DecodedStep& s) {
   TakeOperand(m, s);
-  SetPrefix(m, kNoPrefix);
+  ClearPrefix(m);
   GoToLine(m, s.target);
   m.Work.JumpTarget = s.target;
   ShowXAndFinish(m, kLiftEnable);
@@ -79,7 +85,7 @@ void GoToStep(MachineState& m, const DecodedStep& s) {
 void GoSubStep(MachineState& m, const DecodedStep& s) {
   if (!m.Work.ProgramRunning) return ReplayStep(m, s);
   TakeOperand(m, s);
-  SetPrefix(m, kNoPrefix);
+  ClearPrefix(m);
   if (!PushReturn(m, LineAfter(m, m.Mode.CurrentLine))) return;
   GoToLine(m, s.target);
   m.Work.JumpTarget = s.target;
@@ -346,10 +352,13 @@ bool ExecuteStep(MachineState& m) {
 
 int ExecuteSteps(MachineState& m, std::int64_t room) {
   const int line = m.Mode.CurrentLine;
-  if (line == 0 || line > m.Mode.StepCount || ErrorShowing(m)) return 0;
+  if (line <= 0 || line > m.Mode.StepCount || m.Mode.EntryState == kMessageShown) return 0;
   // No step changes the program while it runs (only program mode does), so
   // the decoded step stays where it is.
-  const DecodedStep& s = *StepToRun(m);
+  const DecodedStep* current = DecodedStepIfCurrent(m.Program, line);
+  if (current == nullptr) current = StepToRun(m);
+  const DecodedStep& s = *current;
+  m.Work.DotFlag = s.dot;
   // A number goes in whole; a stop can still fall inside it when the run
   // has room for only some of its digits (they are then keyed one by one).
   if (const LiteralEntry* e = WholeLiteral(m, s, room)) {
@@ -366,8 +375,11 @@ int ExecuteSteps(MachineState& m, std::int64_t room) {
   } else {
     s.handler(m, s);
   }
-  if (ErrorShowing(m)) return 0;
-  AdvanceAfterStep(m);
+  if (m.Mode.EntryState == kMessageShown) return 0;
+  // AdvanceAfterStep
+  if (m.Work.JumpTarget == -1) {
+    m.Mode.CurrentLine = m.Mode.CurrentLine >= m.Mode.StepCount ? 0 : m.Mode.CurrentLine + 1;
+  }
   return 1;
 }
 
