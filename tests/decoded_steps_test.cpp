@@ -256,6 +256,22 @@ TEST_F(DecodedStepsTest, EachActionAgreesWhereItsKeysLookAtTheMachine) {
       "f SST SQRT 1 0 - g GSB f SST 1 3 ENTER 2 f / SQRT 4",
       "f SST 1 GTO 1",
       "GSB 1 f SST 1 GSB . 1 f SST . 1 GSB SQRT f SST SQRT 1 g GSB",
+      // The register steps bound to one register and one operation, each
+      // after a number being keyed, with an exponent, and after ENTER.
+      "4 STO 2 RCL 2 STO - 2 5 STO * 2 ENTER STO / 2 RCL + 2 RCL - 2 RCL * 2 RCL / 2",
+      "2 . 5 STO . 2 RCL . 2 STO + . 2 RCL * . 2 1 EEX 2 STO + 1 RCL 1 1 EEX 3 RCL - 1",
+      "0 STO / 1 RCL 1",       // R / 0: the error stops the run, R1 kept
+      "0 STO 2 5 RCL / 2",     // X / 0
+      "RCL CHS SQRT STO + 1",  // a matrix descriptor in X
+      "RCL CHS SQRT STO 3 RCL 3 RCL 3 RCL + 3",
+      "8 f 4 1 f 4 . 2 RCL 1",  // x>< n
+      "f 6 1 1 f 5 1 2 f 6 . 1 3 f 5 . 1 4 f 6 2 5",
+      "g - 0 1 g - 1 2 g - 2 3 g - 3 4 g - 4 5 g - 5 6 g - 6 7 g - 7 8 g - 8 9 g - 9 1",
+      "CHS g - 1 1 g - 2 2 g - 3 3 g - 4 4 g - 7 5 g - 8 6 g - 9 7",
+      "g / 1 g * 2 X<>Y g / 3 g * 4 1 EEX 2 g - 3 5 g / 6",
+      "g 4 8 g * 1 g - 0 2 g - 5 3 g - 6 4 g 5 8",
+      "RCL CHS SQRT g - 0 1 g - 5 2 g * 3",
+      "GSB 1 2 R/S f SST 1 3 g GSB",
   };
   for (const char* program : kPrograms) {
     SCOPED_TRACE(program);

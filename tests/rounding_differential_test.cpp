@@ -1,10 +1,14 @@
 // The ten-digit rounding and the rounded sum and difference against the
 // text-based routines they replaced (kept here only), bit for bit, on values
-// drawn to hit the hard cases. QUILLIX_ROUNDING_CASES sets how many values
-// (default a million per routine) for a longer run.
+// drawn to hit the hard cases, and on every double near the decimal ties and
+// powers of ten of each decade: the inline rounding against the text and
+// against the exact code it leaves the rest to. QUILLIX_ROUNDING_CASES sets
+// how many values (default a million per routine) for a longer run; the
+// benchmarks run the inline rounding against the exact code on 10^8.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -216,6 +220,66 @@ TEST(RoundingDifferential, RoundToTenDigitsMatchesTheTextRounding) {
       ADD_FAILURE() << "x = " << Hex(x) << ": " << Hex(r) << " overflow " << overflow
                     << ", expected " << Hex(expected) << " overflow " << expectedOverflow;
     }
+  }
+}
+
+// x rounded three ways: inline, by the exact code, and through text; any
+// difference in a bit or in the overflow flag is reported.
+bool RoundsAlike(double x) {
+  bool overflow = false;
+  bool exactOverflow = false;
+  bool textOverflow = false;
+  const double r = RoundToTenDigits(x, overflow);
+  const double exact = RoundToTenDigitsExact(x, exactOverflow);
+  const double text = reference::RoundToTenDigits(x, textOverflow);
+  if (SameBits(r, exact) && SameBits(r, text) && overflow == exactOverflow &&
+      overflow == textOverflow) {
+    return true;
+  }
+  ADD_FAILURE() << "x = " << Hex(x) << ": inline " << Hex(r) << " overflow " << overflow
+                << ", exact " << Hex(exact) << " overflow " << exactOverflow << ", text "
+                << Hex(text) << " overflow " << textOverflow;
+  return false;
+}
+
+// Every double within 64 units in the last place of the points where the
+// rounding's answer changes, in each decade from 1e-16 to 1e33 (the inline
+// path's range and beyond both of its ends): ties half way between two
+// ten-digit numbers, the carry to the next power of ten, and the powers of
+// ten themselves, where the decimal exponent changes.
+TEST(RoundingDifferential, EveryDoubleNearTiesAndPowersOfTenRoundsAlikeInlineAndExact) {
+  constexpr int kUlps = 64;
+  const long tiesPerDecade = std::max(20L, CaseCount() / 25'000);
+  std::mt19937_64 random(47);
+  int mismatches = 0;
+  auto neighbourhood = [&](double centre) {
+    double below = centre;
+    double above = centre;
+    for (int i = 0; i <= kUlps && mismatches < kReportedMismatches; ++i) {
+      for (const double v : {below, above, -below, -above}) mismatches += RoundsAlike(v) ? 0 : 1;
+      below = std::nextafter(below, 0.0);
+      above = std::nextafter(above, INFINITY);
+    }
+  };
+  for (int e = -16; e <= 33 && mismatches < kReportedMismatches; ++e) {
+    char text[64];
+    std::snprintf(text, sizeof text, "1e%d", e);
+    neighbourhood(std::strtod(text, nullptr));
+    std::snprintf(text, sizeof text, "9.9999999995e%d", e);
+    neighbourhood(std::strtod(text, nullptr));
+    for (long i = 0; i < tiesPerDecade; ++i) {
+      const auto digits = static_cast<long long>(1'000'000'000 + random() % 9'000'000'000);
+      std::snprintf(text, sizeof text, "%lld5e%d", digits, e - 10);
+      neighbourhood(std::strtod(text, nullptr));
+    }
+  }
+}
+
+TEST(RoundingDifferential, RandomValuesRoundAlikeInlineAndExact) {
+  HardCases cases(4747);
+  int mismatches = 0;
+  for (long i = 0; i < CaseCount() && mismatches < kReportedMismatches; ++i) {
+    mismatches += RoundsAlike(cases.Value()) ? 0 : 1;
   }
 }
 

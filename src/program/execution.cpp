@@ -1,14 +1,14 @@
 #include "program/execution.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cstdint>
+#include <iterator>
 #include <mutex>
 
 #include "base/status.h"
 #include "core/display.h"
-#include "core/keytable.h"
 #include "core/entry.h"
+#include "core/keytable.h"
 #include "core/listing.h"
 #include "core/messages.h"
 #include "core/prefix.h"

@@ -63,7 +63,7 @@ class HeadlessPlatform : public ShellPlatform {
   std::atomic<bool> rebuildRequested_{false};
   bool exitRequested_ = false;
   RunsOn runsOn_;
-  WorkerRun kept_;  // a run for the calling thread, not yet ended
+  WorkerRun kept_;       // a run for the calling thread, not yet ended
   WorkerThread worker_;  // last: it ends before the rest goes
 };
 
