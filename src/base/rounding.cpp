@@ -120,10 +120,25 @@ namespace {
 // trunc(log10(x)) for x > 0, exactly as the library's log10 gives it. Away
 // from a power of ten the logarithm is not near an integer and the table
 // decides; near one the library's own rounding decides.
+// trunc(log10(10^k)) for the exact powers 10^0 to 10^22, from the library
+// itself, once: an operand of 1, 10 or 100 is common, and so is a sum or
+// difference that lands on one.
+int TruncatedLog10OfExactPower(int k) {
+  static const auto kLogs = [] {
+    std::array<int, kExactPowerLimit + 1> logs{};
+    for (int i = 0; i <= kExactPowerLimit; ++i) {
+      logs[static_cast<std::size_t>(i)] = static_cast<int>(std::trunc(std::log10(PowerOfTen(i))));
+    }
+    return logs;
+  }();
+  return kLogs[static_cast<std::size_t>(k)];
+}
+
 int TruncatedLog10(double x) {
   constexpr double kNearPower = 1e-12;  // far wider than log10's error
   if (!InTable(x)) return static_cast<int>(std::trunc(std::log10(x)));
   const int e = DecimalExponent(x);
+  if (e >= 0 && e <= kExactPowerLimit && x == PowerOfTen(e)) return TruncatedLog10OfExactPower(e);
   if (x < PowerOfTen(e) * (1.0 + kNearPower) || x > PowerOfTen(e + 1) * (1.0 - kNearPower)) {
     return static_cast<int>(std::trunc(std::log10(x)));
   }

@@ -44,7 +44,7 @@ bool KeysANumber(const DecodedStep& s) {
 }
 
 // Every digit or point may begin a number (a branch may land on it), so each
-// one followed by more of them gets its literal, up to the last of the run.
+// one gets its literal, up to the last of the run: one digit alone too.
 void FindLiterals(ProgramMemory::Index& index) {
   std::vector<DecodedStep>& decoded = index.decoded;
   const int count = static_cast<int>(decoded.size());
@@ -54,7 +54,6 @@ void FindLiterals(ProgramMemory::Index& index) {
       runEnd = i;
       continue;
     }
-    if (runEnd - i < 2) continue;
     decoded[i].literal = static_cast<int>(index.literals.size());
     index.literals.push_back(KeyedLiteral(&decoded[i], runEnd - i));
   }

@@ -48,8 +48,8 @@ struct DecodedStep {
   int target = -1;
   // The label a GTO, GSB or LBL names, as the code of its LBL step.
   std::int32_t label = -1;
-  // A digit or point that starts a number of several such steps: its entry
-  // in the program memory's literals; -1 otherwise.
+  // A digit or point, which starts a number of one or more such steps: its
+  // entry in the program memory's literals; -1 otherwise.
   int literal = -1;
   // Chosen last, when everything above is known; null until then.
   StepHandler handler = nullptr;

@@ -255,7 +255,7 @@ StepHandler BindStep(const DecodedStep& s) {
 // Whether the number `s` begins can go into the entry whole: no number
 // being keyed, nothing pending, room for all its steps.
 const LiteralEntry* WholeLiteral(MachineState& m, const DecodedStep& s, std::int64_t room) {
-  if (s.literal < 0 || room < 2 || m.Work.ReplayKeys) return nullptr;
+  if (s.literal < 0 || room < 1 || m.Work.ReplayKeys) return nullptr;
   const WorkingState& w = m.Work;
   if (m.Mode.PrefixState != kNoPrefix || w.StartNewNumber != 1 || w.DigitCount != 0 ||
       w.ExponentEntry != 0) {
