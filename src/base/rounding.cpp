@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -134,10 +135,25 @@ int TruncatedLog10OfExactPower(int k) {
   return kLogs[static_cast<std::size_t>(k)];
 }
 
-int TruncatedLog10(double x) {
+// DecimalExponent for a with InTable(a): the estimate is e or e - 1 there,
+// and both powers compared lie inside the table.
+int DecimalExponentInTable(double a) {
+  int e = rounding_detail::EstimatedDecimalExponent(a);
+  if (a >= PowerOfTen(e + 1)) ++e;
+  return e;
+}
+
+// No decimal exponent known: the value lies outside the table.
+constexpr int kNoExponent = INT32_MIN;
+
+// trunc(log10(x)); `exponent` is set to DecimalExponent(x) when x lies in
+// the table, else to kNoExponent.
+int TruncatedLog10(double x, int& exponent) {
   constexpr double kNearPower = 1e-12;  // far wider than log10's error
+  exponent = kNoExponent;
   if (!InTable(x)) return static_cast<int>(std::trunc(std::log10(x)));
-  const int e = DecimalExponent(x);
+  const int e = DecimalExponentInTable(x);
+  exponent = e;
   if (e >= 0 && e <= kExactPowerLimit && x == PowerOfTen(e)) return TruncatedLog10OfExactPower(e);
   if (x < PowerOfTen(e) * (1.0 + kNearPower) || x > PowerOfTen(e + 1) * (1.0 - kNearPower)) {
     return static_cast<int>(std::trunc(std::log10(x)));
@@ -192,10 +208,11 @@ std::uint64_t ScaledToInteger(double a, int s) {
 
 // v rounded half to even to `digits` significant digits and read back as the
 // nearest double: what printing with "%.*e" and reading with strtod give.
-double RoundToSignificantDigits(double v, int digits) {
+// `exponent` is DecimalExponent(|v|), or kNoExponent outside the table.
+double RoundToSignificantDigits(double v, int digits, int exponent) {
   const double a = std::fabs(v);
-  if (InTable(a) && digits <= 12) {
-    const int s = digits - 1 - DecimalExponent(a);  // a * 10^s has `digits` digits before the point
+  if (exponent != kNoExponent && digits <= 12) {
+    const int s = digits - 1 - exponent;  // a * 10^s has `digits` digits before the point
     if (s >= -kExactPowerLimit && s <= kExactPowerLimit) {
       const auto mantissa = static_cast<double>(ScaledToInteger(a, s));
       const double r = s >= 0 ? mantissa / PowerOfTen(s) : mantissa * PowerOfTen(-s);
@@ -213,10 +230,12 @@ double RoundedResult(double a, double b, double v) {
   // RoundToTenDigits clamps it (and the exponent below would not fit an int).
   if (!std::isfinite(v)) return v;
   const double larger = std::fmax(std::fabs(a), std::fabs(b));
-  const int e = TruncatedLog10(larger);
-  const int g = TruncatedLog10(std::fabs(v));
+  int largerExponent = 0;
+  int exponent = 0;
+  const int e = TruncatedLog10(larger, largerExponent);
+  const int g = TruncatedLog10(std::fabs(v), exponent);
   if (e - g > 10) return 0.0;
-  return RoundToSignificantDigits(v, g - e + 11);
+  return RoundToSignificantDigits(v, g - e + 11, exponent);
 }
 
 }  // namespace

@@ -90,16 +90,6 @@ void TerminateKeyedEntry(MachineState& m) {
   m.Mode.EntryState = kComputed;
 }
 
-void LiftStack(MachineState& m) {
-  if (m.Work.StackLift == kLiftEnable) {
-    m.T = m.Z;
-    m.Z = m.Y;
-    m.Y = m.X;
-  }
-  if (m.Work.ClearImagOnEntry != 0) m.X.im = 0.0;
-  m.Work.StackLift = kLiftEnable;
-}
-
 void EnterDigit(MachineState& m, int digit) {
   if (m.Work.DigitCount >= kMaxMantissaDigits) return;
   m.Work.DigitCount += 1;

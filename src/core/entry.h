@@ -21,7 +21,7 @@ inline void TerminateEntry(MachineState& m);
 void TerminateKeyedEntry(MachineState& m);
 // The end of every operation.
 inline void FinishOperation(MachineState& m, int lift, int clearImag);
-void LiftStack(MachineState& m);
+inline void LiftStack(MachineState& m);
 // The usual ending of a key: X shown, the operation finished with `lift`.
 inline void ShowXAndFinish(MachineState& m, int lift);
 
@@ -58,8 +58,23 @@ inline void FinishOperation(MachineState& m, int lift, int clearImag) {
   }
 }
 
+// DisplayHidden, inline: it holds for every step of a run on the worker.
+inline bool DisplayHiddenWhileRunning(const MachineState& m) {
+  return m.Work.WorkerActive && m.Work.ProgramRunning;
+}
+
+inline void LiftStack(MachineState& m) {
+  if (m.Work.StackLift == kLiftEnable) {
+    m.T = m.Z;
+    m.Z = m.Y;
+    m.Y = m.X;
+  }
+  if (m.Work.ClearImagOnEntry != 0) m.X.im = 0.0;
+  m.Work.StackLift = kLiftEnable;
+}
+
 inline void ShowXAndFinish(MachineState& m, int lift) {
-  ShowX(m);
+  if (!DisplayHiddenWhileRunning(m)) ShowX(m);
   FinishOperation(m, lift, 1);
 }
 

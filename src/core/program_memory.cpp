@@ -64,7 +64,7 @@ constinit StepBinder g_bind_step = nullptr;
 // Each step's handler, once its target and literal are known.
 void BindHandlers(ProgramMemory::Index& index) {
   if (g_bind_step == nullptr) return;
-  for (DecodedStep& s : index.decoded) s.handler = g_bind_step(s);
+  for (DecodedStep& s : index.decoded) g_bind_step(s);
 }
 
 // Out of the way of the check that runs before every step.

@@ -53,12 +53,15 @@ struct DecodedStep {
   int literal = -1;
   // Chosen last, when everything above is known; null until then.
   StepHandler handler = nullptr;
+  // The run handler of the step's key, for a handler that replays it.
+  void (*key)(MachineState&) = nullptr;
 };
 
-// Chooses the handler of a decoded step whose target and literal are known.
+// Chooses the handler (and the key it replays) of a decoded step whose
+// target and literal are known.
 // The program layer installs it before main; the program memory calls it
 // for every step it decodes.
-using StepBinder = StepHandler (*)(const DecodedStep&);
+using StepBinder = void (*)(DecodedStep&);
 void SetStepBinder(StepBinder binder);
 
 // A number a program keys with digit and point steps, from the first of

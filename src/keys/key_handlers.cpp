@@ -67,10 +67,15 @@ void ReplayKey(MachineState& m, KeyCellId id) {
   HandlersAt(id).RunHandler(m);
 }
 
+KeyHandler RunHandlerAt(KeyCellId id) {
+  return HandlersAt(id).RunHandler;
+}
+
 // A program step is a key replayed, and the program runs one layer below the
 // keys: it gets the replay from here, before main.
 [[maybe_unused]] const bool kStepsReplayKeys =
-    (SetStepReplay(ReplayKey), SetRegisterKeys({StoreKey, RecallKey, ExchangeRegisterKey}), true);
+    (SetStepReplay(ReplayKey), SetStepKeyLookup(RunHandlerAt),
+     SetRegisterKeys({StoreKey, RecallKey, ExchangeRegisterKey}), true);
 
 }  // namespace
 

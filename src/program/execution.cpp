@@ -29,12 +29,19 @@ constexpr int kPauseMilliseconds = 1000;
 
 constinit StepReplay g_replay_step = nullptr;
 constinit RegisterKeys g_register_keys = {};
+constinit StepKeyLookup g_step_key = nullptr;
 
 // A step as if its keys were tapped: its prefix made pending, then the
 // handler of its cell.
 void ReplayStep(MachineState& m, const DecodedStep& s) {
   if (s.prefix != kNoPrefix) SetPrefix(m, s.prefix);
   g_replay_step(m, KeyCellId{s.column, s.row});
+}
+
+// ReplayStep with the key's run handler bound when the program was decoded.
+void ReplayBoundKey(MachineState& m, const DecodedStep& s) {
+  if (s.prefix != kNoPrefix) SetPrefix(m, s.prefix);
+  s.key(m);
 }
 
 // Every handler below leaves the machine as ReplayStep would for its step:
@@ -225,7 +232,7 @@ StepHandler ReplayedStepHandler(const DecodedStep& s) {
 void NothingStep(MachineState&, const DecodedStep&) {}
 
 // Chosen once for every step, when the program is decoded.
-StepHandler BindStep(const DecodedStep& s) {
+StepHandler HandlerOf(const DecodedStep& s) {
   switch (s.action) {
     case StepAction::kDigit:
       return DigitStep;
@@ -248,6 +255,14 @@ StepHandler BindStep(const DecodedStep& s) {
       break;
   }
   return ReplayedStepHandler(s);
+}
+
+void BindStep(DecodedStep& s) {
+  s.handler = HandlerOf(s);
+  if (s.handler == ReplayStep && g_step_key != nullptr) {
+    s.key = g_step_key(KeyCellId{s.column, s.row});
+    if (s.key != nullptr) s.handler = ReplayBoundKey;
+  }
 }
 
 [[maybe_unused]] const bool kStepsBound = (SetStepBinder(BindStep), true);
@@ -277,13 +292,12 @@ void KeyLiteral(MachineState& m, const LiteralEntry& e) {
   m.Display.EntryText = e.text;
   m.Work.DigitCount = e.digitCount;
   m.Work.DecimalCount = e.decimalCount;
-  FormatEntry(m, e.shownDecimals);
+  if (!DisplayHiddenWhileRunning(m)) FormatEntry(m, e.shownDecimals);
   m.Work.CurrentCell = KeyCellId{e.lastColumn, e.lastRow};
   m.Work.DotFlag = 0;
   m.Work.JumpTarget = -1;
-  int line = m.Mode.CurrentLine;
-  for (int i = 0; i < e.steps; ++i) line = LineAfter(m, line);
-  m.Mode.CurrentLine = line;
+  // LineAfter `steps` times: lines 000 to StepCount form one ring.
+  m.Mode.CurrentLine = (m.Mode.CurrentLine + e.steps) % (m.Mode.StepCount + 1);
 }
 
 // How many steps this turn of a run may take: what is left of the slice
@@ -307,13 +321,47 @@ void FinishRun(MachineState& m) {
   m.platform->RequestRedraw();
 }
 
+// ExecuteSteps, inline in the run's own loop.
+[[gnu::always_inline]] inline int StepsAtPointer(MachineState& m, std::int64_t room) {
+  const int line = m.Mode.CurrentLine;
+  if (line <= 0 || line > m.Mode.StepCount || m.Mode.EntryState == kMessageShown) return 0;
+  // No step changes the program while it runs (only program mode does), so
+  // the decoded step stays where it is.
+  const DecodedStep* current = DecodedStepIfCurrent(m.Program, line);
+  if (current == nullptr) current = StepToRun(m);
+  const DecodedStep& s = *current;
+  m.Work.DotFlag = s.dot;
+  // A number goes in whole; a stop can still fall inside it when the run
+  // has room for only some of its digits (they are then keyed one by one).
+  if (const LiteralEntry* e = WholeLiteral(m, s, room)) {
+    KeyLiteral(m, *e);
+    return e->steps;
+  }
+  m.Work.CurrentCell = KeyCellId{s.column, s.row};
+  m.Work.JumpTarget = -1;
+  if (s.action == StepAction::kNothing) {
+    // Replayed, it would execute itself again: not even its prefix is made
+    // pending.
+  } else if (m.Work.ReplayKeys || s.handler == nullptr) {
+    ReplayStep(m, s);
+  } else {
+    s.handler(m, s);
+  }
+  if (m.Mode.EntryState == kMessageShown) return 0;
+  // AdvanceAfterStep
+  if (m.Work.JumpTarget == -1) {
+    m.Mode.CurrentLine = m.Mode.CurrentLine >= m.Mode.StepCount ? 0 : m.Mode.CurrentLine + 1;
+  }
+  return 1;
+}
+
 // The steps of a program, one after the other, until the run stops or the
 // slice is spent.
 bool RunSteps(MachineState& m, const SliceLimit& limit, std::int64_t& runSteps) {
   for (std::int64_t done = 0; m.Work.ProgramRunning; ++done) {
     if (SliceSpent(m, limit, done)) return true;
     if (OverBudget(m, runSteps)) break;
-    const int steps = ExecuteSteps(m, StepRoom(m, limit, done, runSteps));
+    const int steps = StepsAtPointer(m, StepRoom(m, limit, done, runSteps));
     if (steps == 0) break;
     done += steps - 1;
     runSteps += steps - 1;
@@ -346,41 +394,16 @@ void SetRegisterKeys(const RegisterKeys& keys) {
   g_register_keys = keys;
 }
 
+void SetStepKeyLookup(StepKeyLookup lookup) {
+  g_step_key = lookup;
+}
+
 bool ExecuteStep(MachineState& m) {
   return ExecuteSteps(m, 1) > 0;
 }
 
 int ExecuteSteps(MachineState& m, std::int64_t room) {
-  const int line = m.Mode.CurrentLine;
-  if (line <= 0 || line > m.Mode.StepCount || m.Mode.EntryState == kMessageShown) return 0;
-  // No step changes the program while it runs (only program mode does), so
-  // the decoded step stays where it is.
-  const DecodedStep* current = DecodedStepIfCurrent(m.Program, line);
-  if (current == nullptr) current = StepToRun(m);
-  const DecodedStep& s = *current;
-  m.Work.DotFlag = s.dot;
-  // A number goes in whole; a stop can still fall inside it when the run
-  // has room for only some of its digits (they are then keyed one by one).
-  if (const LiteralEntry* e = WholeLiteral(m, s, room)) {
-    KeyLiteral(m, *e);
-    return e->steps;
-  }
-  m.Work.CurrentCell = KeyCellId{s.column, s.row};
-  m.Work.JumpTarget = -1;
-  if (s.action == StepAction::kNothing) {
-    // Replayed, it would execute itself again: not even its prefix is made
-    // pending.
-  } else if (m.Work.ReplayKeys || s.handler == nullptr) {
-    ReplayStep(m, s);
-  } else {
-    s.handler(m, s);
-  }
-  if (m.Mode.EntryState == kMessageShown) return 0;
-  // AdvanceAfterStep
-  if (m.Work.JumpTarget == -1) {
-    m.Mode.CurrentLine = m.Mode.CurrentLine >= m.Mode.StepCount ? 0 : m.Mode.CurrentLine + 1;
-  }
-  return 1;
+  return StepsAtPointer(m, room);
 }
 
 void StartWorkerRun(MachineState& m, WorkerWork work) {

@@ -18,6 +18,13 @@ struct KeyCellId;
 using StepReplay = void (*)(MachineState&, KeyCellId);
 void SetStepReplay(StepReplay replay);
 
+// The run handler of a key cell, which a replayed step calls without
+// looking it up at every run of the step; the keys install it with the
+// replay. Without it the replay above is used.
+using StepKey = void (*)(MachineState&);
+using StepKeyLookup = StepKey (*)(KeyCellId);
+void SetStepKeyLookup(StepKeyLookup lookup);
+
 // The register keys a decoded STO, RCL or x>< step calls straight away; the
 // keys install them as they install the replay.
 struct RegisterKeys {
