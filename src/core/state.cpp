@@ -96,9 +96,6 @@ StatusCode ExchangeValues(Value& a, Value& b) {
   return kStatusOk;
 }
 
-void NoteOverflow(MachineState& m, bool overflow) {
-  if (overflow) SetFlag(m, kFlagOverflow);
-}
 
 void SetDefaults(MachineState& m) {
   ResetModeBlock(m);

@@ -170,7 +170,9 @@ bool FlagSet(const MachineState& m, int flag);
 double IndirectIndex(const MachineState& m);
 StatusCode ExchangeValues(Value& a, Value& b);
 // Raises the overflow flag when a rounding clamped.
-void NoteOverflow(MachineState& m, bool overflow);
+inline void NoteOverflow(MachineState& m, bool overflow) {
+  if (overflow) SetFlag(m, kFlagOverflow);
+}
 // Powers-on defaults of a machine without a state file.
 void SetDefaults(MachineState& m);
 // The calculator reset: everything but the layout in use goes back to defaults.

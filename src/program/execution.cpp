@@ -38,10 +38,26 @@ void ReplayStep(MachineState& m, const DecodedStep& s) {
   g_replay_step(m, KeyCellId{s.column, s.row});
 }
 
-// ReplayStep with the key's run handler bound when the program was decoded.
+// ReplayStep with the key's run handler bound when the program was decoded:
+// with no prefix, with one that SetPrefix only stores, and with any other.
 void ReplayBoundKey(MachineState& m, const DecodedStep& s) {
-  if (s.prefix != kNoPrefix) SetPrefix(m, s.prefix);
   s.key(m);
+}
+
+void ReplayBoundKeyWithPrefix(MachineState& m, const DecodedStep& s) {
+  m.Mode.PrefixState = s.prefix;
+  s.key(m);
+}
+
+void ReplayBoundKeyWithExponentPrefix(MachineState& m, const DecodedStep& s) {
+  SetPrefix(m, s.prefix);
+  s.key(m);
+}
+
+StepHandler BoundReplay(int prefix) {
+  if (prefix == kNoPrefix) return ReplayBoundKey;
+  if (prefix == kPrefixExponent) return ReplayBoundKeyWithExponentPrefix;
+  return ReplayBoundKeyWithPrefix;
 }
 
 // Every handler below leaves the machine as ReplayStep would for its step:
@@ -261,7 +277,7 @@ void BindStep(DecodedStep& s) {
   s.handler = HandlerOf(s);
   if (s.handler == ReplayStep && g_step_key != nullptr) {
     s.key = g_step_key(KeyCellId{s.column, s.row});
-    if (s.key != nullptr) s.handler = ReplayBoundKey;
+    if (s.key != nullptr) s.handler = BoundReplay(s.prefix);
   }
 }
 
@@ -276,7 +292,8 @@ const LiteralEntry* WholeLiteral(MachineState& m, const DecodedStep& s, std::int
       w.ExponentEntry != 0) {
     return nullptr;
   }
-  const LiteralEntry& e = LiteralOf(m, s);
+  // The step was just read from the decoded steps: they are up to date.
+  const LiteralEntry& e = m.Program.index.literals[static_cast<std::size_t>(s.literal)];
   return e.steps <= room ? &e : nullptr;
 }
 
@@ -399,7 +416,7 @@ void SetStepKeyLookup(StepKeyLookup lookup) {
 }
 
 bool ExecuteStep(MachineState& m) {
-  return ExecuteSteps(m, 1) > 0;
+  return StepsAtPointer(m, 1) > 0;
 }
 
 int ExecuteSteps(MachineState& m, std::int64_t room) {
