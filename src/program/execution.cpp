@@ -13,6 +13,7 @@
 #include "core/messages.h"
 #include "core/prefix.h"
 #include "core/program_memory.h"
+#include "core/stack.h"
 #include "core/state.h"
 #include "core/state_lock.h"
 #include "math/arithmetic.h"
@@ -232,6 +233,35 @@ void ReturnStep(MachineState& m, const DecodedStep&) {
 
 constexpr KeyCellId kGsbCell = CellOf(Key::Gsb);
 
+// + - x / with nothing pending and two numbers outside complex mode, as the
+// key's ArithmeticKey does it; anything else (a matrix descriptor, complex
+// mode, a prefix left by an earlier step) goes to the key itself.
+template <MathResult (*kOperation)(Value, Value)>
+void ArithmeticStep(MachineState& m, const DecodedStep& s) {
+  if (m.Mode.PrefixState != kNoPrefix || FlagSet(m, kFlagComplex) || IsDescriptor(m.Y) ||
+      (m.Mode.EntryState != kKeying && IsDescriptor(m.X))) {
+    return s.key(m);
+  }
+  TerminateEntry(m);
+  const MathResult r = kOperation(m.Y, m.X);
+  if (r.status != kStatusOk) return ShowError(m, r.status);
+  NoteOverflow(m, r.overflow);
+  DropStack(m, true);
+  m.X = r.x;
+  ShowXAndFinish(m, kLiftEnable);
+}
+
+// The arithmetic keys with no prefix; null for any other step.
+StepHandler ArithmeticHandler(const DecodedStep& s) {
+  if (s.prefix != kNoPrefix || s.key == nullptr) return nullptr;
+  const KeyCellId cell{s.column, s.row};
+  if (cell == kAddCell) return ArithmeticStep<RealSum>;
+  if (cell == kSubtractCell) return ArithmeticStep<RealDifference>;
+  if (cell == kMultiplyCell) return ArithmeticStep<RealProduct>;
+  if (cell == kDivideCell) return ArithmeticStep<RealQuotient>;
+  return nullptr;
+}
+
 // A step the decoding gave no action: the g functions bound here, or the
 // keys replayed.
 StepHandler ReplayedStepHandler(const DecodedStep& s) {
@@ -278,6 +308,7 @@ void BindStep(DecodedStep& s) {
   if (s.handler == ReplayStep && g_step_key != nullptr) {
     s.key = g_step_key(KeyCellId{s.column, s.row});
     if (s.key != nullptr) s.handler = BoundReplay(s.prefix);
+    if (const StepHandler arithmetic = ArithmeticHandler(s)) s.handler = arithmetic;
   }
 }
 
