@@ -188,6 +188,13 @@ class DecodedStepsTest : public ::testing::Test {
     }
   }
 
+  // An error a run left showing takes the next key's release (the two
+  // machines agree on it): a key whose release only removes it.
+  void DismissMessage() {
+    if (decoded.Machine().Mode.EntryState != kMessageShown) return;
+    Keys("ENTER");
+  }
+
   // Reports only the lines of the snapshots that differ.
   bool Agree(const std::string& when) {
     std::istringstream a(Snapshot(decoded.Machine()));
@@ -277,19 +284,24 @@ TEST_F(DecodedStepsTest, EachActionAgreesWhereItsKeysLookAtTheMachine) {
       "3 + 4 - 5 * 6 / ENTER + 1 EEX 2 - 2 EEX CHS 3 * ENTER / 0 /",
       "g 4 8 1 + 2 * 3 - 4 / g 5 8 5 +",
       "RCL CHS SQRT 1 + RCL CHS SQRT * 2 ENTER RCL CHS SQRT /",
-      "9 EEX 9 9 ENTER * ENTER * 1 EEX CHS 9 9 ENTER *",
+      // A product that overflows sets flag 9 (cleared first: it stays set).
+      "g 5 9 9 EEX 9 9 ENTER * g 5 9 ENTER * 1 EEX CHS 9 9 ENTER *",
   };
   for (const char* program : kPrograms) {
     SCOPED_TRACE(program);
     for (BatchSession* s : {&decoded, &replayed}) ClearProgramMemory(s->Machine());
+    DismissMessage();
     Keys(std::string("g R/S ") + program + " g R/S");
     for (int steps = 1; steps <= 30; ++steps) {
+      DismissMessage();
       Keys("GTO CHS 0 0 0 7 . 0 0 3 STO 1 1 ENTER 0");
       SetBudget(steps);
       Keys("R/S");
       if (!Agree("stopped after " + std::to_string(steps))) return;
     }
-    SetBudget(-1);
+    // Room to end by itself, or to go round a loop (f SST 1 GTO 1) a while.
+    SetBudget(3000);
+    DismissMessage();
     Keys("GTO CHS 0 0 0 R/S");
     if (!Agree("run to the end")) return;
   }

@@ -1,8 +1,8 @@
 #include "base/rounding.h"
 
 #include <array>
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

@@ -96,7 +96,6 @@ StatusCode ExchangeValues(Value& a, Value& b) {
   return kStatusOk;
 }
 
-
 void SetDefaults(MachineState& m) {
   ResetModeBlock(m);
   ClearStack(m);

@@ -123,6 +123,9 @@ LiteralEntry KeyedLiteral(const DecodedStep* steps, int count) {
   bool start = true;
   for (int i = 0; i < count; ++i) {
     const DecodedStep& s = steps[i];
+    // Every step's key becomes the current cell, a digit past the tenth too.
+    e.lastColumn = s.column;
+    e.lastRow = s.row;
     if (s.action == StepAction::kDigit) {
       if (e.digitCount >= kMaxMantissaDigits) continue;
       e.digitCount += 1;
@@ -147,8 +150,6 @@ LiteralEntry KeyedLiteral(const DecodedStep* steps, int count) {
         e.shownDecimals = 0;
       }
     }
-    e.lastColumn = s.column;
-    e.lastRow = s.row;
   }
   return e;
 }
