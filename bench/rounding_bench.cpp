@@ -100,3 +100,53 @@ BENCHMARK(BM_InlineRoundingAgainstTheExactCode)
     ->Unit(benchmark::kSecond);
 
 }  // namespace
+
+namespace {
+
+// Results of the sizes programs mostly make (1e-3 to 1e6, not whole): the
+// nanoseconds a call of the inline rounding and of the exact code take.
+std::vector<double> CommonResults() {
+  std::mt19937_64 random(2047);
+  std::uniform_real_distribution<double> exponent(-3.0, 6.0);
+  std::vector<double> values(1 << 16);
+  for (double& v : values) v = std::pow(10.0, exponent(random));
+  return values;
+}
+
+template <double (*kRound)(double, bool&)>
+void RoundCommonResults(benchmark::State& state) {
+  const std::vector<double> values = CommonResults();
+  bool overflow = false;
+  for (auto _ : state) {
+    for (const double v : values) benchmark::DoNotOptimize(kRound(v, overflow));
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size()));
+}
+
+double InlineRounding(double x, bool& overflow) {
+  return RoundToTenDigits(x, overflow);
+}
+
+void BM_InlineRoundingOfCommonResults(benchmark::State& state) {
+  RoundCommonResults<InlineRounding>(state);
+}
+BENCHMARK(BM_InlineRoundingOfCommonResults);
+
+void BM_ExactRoundingOfCommonResults(benchmark::State& state) {
+  RoundCommonResults<RoundToTenDigitsExact>(state);
+}
+BENCHMARK(BM_ExactRoundingOfCommonResults);
+
+// The rounded sum of two such results.
+void BM_RoundedSumOfCommonResults(benchmark::State& state) {
+  const std::vector<double> values = CommonResults();
+  for (auto _ : state) {
+    for (std::size_t i = 1; i < values.size(); ++i) {
+      benchmark::DoNotOptimize(quillix::RoundedSum(values[i - 1], values[i]));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size() - 1));
+}
+BENCHMARK(BM_RoundedSumOfCommonResults);
+
+}  // namespace

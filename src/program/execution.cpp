@@ -473,20 +473,12 @@ void StartWorkerRun(MachineState& m, WorkerWork work) {
       });
 }
 
-bool SliceSpent(MachineState& m, const SliceLimit& limit, std::int64_t done) {
-  if (limit.steps >= 0 && done >= limit.steps) return true;
-  // The clock is read every few hundred steps only: a step is far shorter
-  // than a clock reading (a call out of the WebAssembly in a browser), and
-  // a few hundred steps take some microseconds.
-  constexpr std::int64_t kStepsPerClockReading = 512;
-  return limit.deadlineMilliseconds >= 0 && done % kStepsPerClockReading == 0 && done > 0 &&
-         m.platform->NowMilliseconds() >= limit.deadlineMilliseconds;
+bool SliceDeadlinePassed(MachineState& m, const SliceLimit& limit) {
+  return m.platform->NowMilliseconds() >= limit.deadlineMilliseconds;
 }
 
-bool OverBudget(MachineState& m, std::int64_t& steps) {
-  if (m.Work.StepBudget < 0 || steps++ < m.Work.StepBudget) return false;
+void StopAtTheEndOfTheBudget(MachineState& m) {
   m.Work.ProgramRunning = false;
-  return true;
 }
 
 void StartRun(MachineState& m) {

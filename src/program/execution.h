@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "core/platform.h"
+#include "core/state.h"
 
 namespace quillix {
 
@@ -51,11 +52,14 @@ using WorkerWork = std::function<bool(MachineState&, const SliceLimit&, std::int
 // lock during each slice (stepping aside between steps, see LetOthersIn) and
 // ends the run showing X, or the error that stopped it.
 void StartWorkerRun(MachineState& m, WorkerWork work);
-// Whether a slice that has done `done` steps has reached its limit.
-bool SliceSpent(MachineState& m, const SliceLimit& limit, std::int64_t done);
+// Whether a slice that has done `done` steps has reached its limit. Inline,
+// as every step of a run asks, with the clock read out of line.
+inline bool SliceSpent(MachineState& m, const SliceLimit& limit, std::int64_t done);
+bool SliceDeadlinePassed(MachineState& m, const SliceLimit& limit);
 // Counts a step of a worker against the step budget; at the end of the
 // budget the run stops as if tapped.
-bool OverBudget(MachineState& m, std::int64_t& steps);
+inline bool OverBudget(MachineState& m, std::int64_t& steps);
+void StopAtTheEndOfTheBudget(MachineState& m);
 
 // Runs from the current line (000 means 001) on the worker, keeping the
 // return stack; nothing happens while a run or its worker is still alive.
@@ -76,5 +80,21 @@ void EndPause(MachineState& m);
 void SstKeyDown(MachineState& m);
 void SingleStepKey(MachineState& m);
 void BackStepKey(MachineState& m);
+
+inline bool SliceSpent(MachineState& m, const SliceLimit& limit, std::int64_t done) {
+  if (limit.steps >= 0 && done >= limit.steps) return true;
+  // The clock is read every few hundred steps only: a step is far shorter
+  // than a clock reading (a call out of the WebAssembly in a browser), and
+  // a few hundred steps take some microseconds.
+  constexpr std::int64_t kStepsPerClockReading = 512;
+  return limit.deadlineMilliseconds >= 0 && done % kStepsPerClockReading == 0 && done > 0 &&
+         SliceDeadlinePassed(m, limit);
+}
+
+inline bool OverBudget(MachineState& m, std::int64_t& steps) {
+  if (m.Work.StepBudget < 0 || steps++ < m.Work.StepBudget) return false;
+  StopAtTheEndOfTheBudget(m);
+  return true;
+}
 
 }  // namespace quillix
