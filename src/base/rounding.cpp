@@ -214,7 +214,10 @@ double RoundToSignificantDigits(double v, int digits, int exponent) {
   if (exponent != kNoExponent && digits <= 12) {
     const int s = digits - 1 - exponent;  // a * 10^s has `digits` digits before the point
     if (s >= -kExactPowerLimit && s <= kExactPowerLimit) {
-      const auto mantissa = static_cast<double>(ScaledToInteger(a, s));
+      // At most 10^12: exact as a double, and through a signed integer the
+      // conversion is one instruction.
+      const auto mantissa =
+          static_cast<double>(static_cast<std::int64_t>(ScaledToInteger(a, s)));
       const double r = s >= 0 ? mantissa / PowerOfTen(s) : mantissa * PowerOfTen(-s);
       return std::copysign(r, v);
     }
