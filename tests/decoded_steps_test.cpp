@@ -279,6 +279,7 @@ TEST_F(DecodedStepsTest, EachActionAgreesWhereItsKeysLookAtTheMachine) {
       "g 4 8 g * 1 g - 0 2 g - 5 3 g - 6 4 g 5 8",
       "RCL CHS SQRT g - 0 1 g - 5 2 g * 3",
       "GSB 1 2 R/S f SST 1 3 g GSB",
+      "GTO 1 f SST 1 4 . 5",  // a number on the last lines: the pointer wraps
       // + - x / bound to their operation: after a number being keyed, an
       // exponent, ENTER, in complex mode, on a descriptor, dividing by 0.
       "3 + 4 - 5 * 6 / ENTER + 1 EEX 2 - 2 EEX CHS 3 * ENTER / 0 /",

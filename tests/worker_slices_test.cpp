@@ -2,14 +2,18 @@
 // between its events, ends as the same run on a worker thread does.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "calculator_fixture.h"
 #include "core/state.h"
+#include "core/state_lock.h"
 #include "keys/dispatch.h"
 #include "keys/machine.h"
+#include "shell/batch/batch_mode.h"
 #include "shell/batch/headless_platform.h"
 #include "shell/batch/key_tokens.h"
 
@@ -38,13 +42,18 @@ class WorkerSlicesTest : public ::testing::Test {
  protected:
   WorkerSlicesTest() { StartWithDefaults(machine); }
 
-  void Tap(std::string_view sequence) {
+  void Tap(std::string_view sequence) { TapOn(machine, sequence, false); }
+
+  // Taps on `m`; with `waitForRuns`, each key after the run the one before
+  // started has ended on m's worker thread.
+  static void TapOn(MachineState& m, std::string_view sequence, bool waitForRuns) {
     TokenError error;
     bool ok = false;
     for (const BatchAction& a : ParseKeySequence(sequence, error, ok)) {
       ASSERT_EQ(a.kind, BatchAction::Kind::Tap) << sequence;
-      OnKeyPress(machine, a.column, a.row);
-      OnKeyRelease(machine);
+      OnKeyPress(m, a.column, a.row);
+      OnKeyRelease(m);
+      if (waitForRuns) WaitForWorkerEnd(m);
     }
     ASSERT_TRUE(ok) << sequence;
   }
@@ -81,10 +90,30 @@ TEST_F(WorkerSlicesTest, SolveInSlicesFindsTheRootAWorkerThreadFinds) {
   const std::string keys = "g R/S f SST SQRT g SQRT 2 - g GSB g R/S 1 ENTER 2 f / SQRT";
   Tap(keys);
   EXPECT_GT(platform.RunInSlices(SliceLimit{1, -1}), 1);
-  BatchSession threaded;
-  ASSERT_TRUE(threaded.Keys(keys));
-  EXPECT_EQ(machine.X.re, threaded.Machine().X.re);
-  EXPECT_EQ(DisplayLine(machine), DisplayLine(threaded.Machine()));
+  HeadlessPlatform threadedPlatform;  // runs on a worker thread
+  MachineState threaded{threadedPlatform};
+  StartWithDefaults(threaded);
+  TapOn(threaded, keys, true);
+  EXPECT_EQ(machine.X.re, threaded.X.re);
+  EXPECT_EQ(DisplayLine(machine), DisplayLine(threaded));
+}
+
+// Batch mode runs a program itself, in slices: no thread is started for it,
+// and its time limit still stops a loop that never ends.
+TEST(BatchSlices, ARunInBatchModeStartsNoThreadAndStillStopsAtItsTimeLimit) {
+  const auto threads = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                         std::filesystem::directory_iterator{});
+  };
+  const auto before = threads();
+  BatchSession session;
+  ASSERT_TRUE(session.Keys("g R/S f SST 1 1 + GTO 1 g R/S"));
+  session.SetRunTimeout(0.2);
+  ASSERT_TRUE(session.Keys("R/S"));
+  EXPECT_TRUE(session.TimedOut());
+  EXPECT_FALSE(session.Machine().Work.ProgramRunning);
+  EXPECT_GT(session.Machine().X.re, 100.0);  // the loop went round
+  EXPECT_EQ(threads(), before);
 }
 
 TEST_F(WorkerSlicesTest, AnUnlimitedSliceRunsTheWholeRun) {
