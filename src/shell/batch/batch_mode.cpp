@@ -212,10 +212,9 @@ void BatchSession::SetTimeout(double seconds) {
 }
 
 bool BatchSession::Settle(double timeoutSeconds) {
-  auto deadline = std::chrono::steady_clock::now() +
-                  std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                      std::chrono::duration<double>(timeoutSeconds));
-  if (deadline_) deadline = std::min(deadline, *deadline_);
+  // The clock is read only once there is something to wait for: most keys
+  // start no run.
+  std::optional<std::chrono::steady_clock::time_point> limit;
   bool stopped = false;
   for (;;) {
     bool workerRuns = false;
@@ -224,7 +223,13 @@ bool BatchSession::Settle(double timeoutSeconds) {
       const auto lock = session_.Lock();
       const bool displayHeld = m.Work.DisplayHeld || session_.InputWaiting();
       if (!IsBusy(m) && !displayHeld) break;
-      if (!stopped && IsBusy(m) && (StopRaised() || std::chrono::steady_clock::now() >= deadline)) {
+      if (!limit) {
+        limit = std::chrono::steady_clock::now() +
+                std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                    std::chrono::duration<double>(timeoutSeconds));
+        if (deadline_) limit = std::min(*limit, *deadline_);
+      }
+      if (!stopped && IsBusy(m) && (StopRaised() || std::chrono::steady_clock::now() >= *limit)) {
         StopRun(m);
         stopped = true;
         timedOut_ = !StopRaised();
@@ -248,7 +253,7 @@ bool BatchSession::Settle(double timeoutSeconds) {
       WaitForWorkerEnd(Machine());
     } else {
       WaitForWorkerEnd(Machine(),
-                       std::min(deadline, std::chrono::steady_clock::now() + kSignalCheckInterval));
+                       std::min(*limit, std::chrono::steady_clock::now() + kSignalCheckInterval));
     }
   }
   return !stopped;
