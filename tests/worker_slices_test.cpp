@@ -94,6 +94,9 @@ TEST_F(WorkerSlicesTest, SolveInSlicesFindsTheRootAWorkerThreadFinds) {
   MachineState threaded{threadedPlatform};
   StartWithDefaults(threaded);
   TapOn(threaded, keys, true);
+  // The worker's last act, after the run's end was seen, is past before the
+  // machine goes.
+  threadedPlatform.JoinWorker();
   EXPECT_EQ(machine.X.re, threaded.X.re);
   EXPECT_EQ(DisplayLine(machine), DisplayLine(threaded));
 }
