@@ -132,6 +132,9 @@ void BatchSession::Pen(int x, int y) {
 }
 
 void BatchSession::Wait(int milliseconds) {
+  // A run still going (a caller that pressed keys without settling) goes on
+  // while the time passes, as it would on a worker thread.
+  if (platform_.RunKept()) platform_.RunSlice(SliceLimit{kStepsPerSlice, -1});
   Advance(milliseconds);
 }
 

@@ -46,6 +46,7 @@ class BatchSession {
   void Pen(int x, int y);
   // The pen-down alone: true when it pressed a key, which stays down.
   bool PenDown(int x, int y);
+  // Virtual time passes; a run still going takes a slice of its steps first.
   void Wait(int milliseconds);
   // Runs the actions until the sequence ends or the calculator asks to exit.
   // Each action waits until a run started by the one before has ended. With
