@@ -279,8 +279,10 @@ TEST(BatchCli, ThroughASymbolicLinkTheStateFileItLeadsToIsUpdated) {
   const ProcessResult r =
       RunQuillix({"--state", (directory / "real/s").string(), "--keys", "RCL 2"});
   EXPECT_EQ(r.out, "5.0000\n");
-  // The file and its lock, beside the file the link leads to.
-  EXPECT_EQ(testing::Listing(directory / "real").size(), 2u);
+  // The file, its lock and its tape, beside the file the link leads to.
+  const std::string real = (directory / "real").string();
+  EXPECT_EQ(testing::Listing(directory / "real"),
+            (std::vector<std::string>{real + "/s 1", real + "/s.lock 1", real + "/s.tape 1"}));
   EXPECT_TRUE(std::filesystem::is_regular_file(directory / "real/s.lock"));
 }
 

@@ -30,9 +30,17 @@ std::string Where(const GuideExample& example, const GuideCheck& check) {
 std::vector<std::string> Mismatches(const GuideExample& example) {
   std::vector<std::string> out;
   BatchSession session;
+  // Checked once the keys have run: the tape's last entry and the message
+  // line beside the face.
+  std::optional<std::string> tapeLast;
+  std::optional<std::string> message;
   for (const auto& [name, value] : example.options) {
     if (name == "clipboard") {
       session.Platform().SetClipboardText(value);
+    } else if (name == "tape-last") {
+      tapeLast = value;
+    } else if (name == "message") {
+      message = value;
     } else {
       out.push_back("example " + example.id + ": unknown option data-" + name);
     }
@@ -47,6 +55,17 @@ std::vector<std::string> Mismatches(const GuideExample& example) {
       out.push_back(Where(example, check) + ": the guide says \"" + check.display +
                     "\", the calculator shows \"" + shown + "\"");
     }
+  }
+  const std::vector<TapeEntry> tape = session.SessionOf().TapeEntries();
+  const std::string last = tape.empty() ? "" : CollapseBlanks(TapeLine(tape.back()));
+  if (tapeLast && *tapeLast != last) {
+    out.push_back("example " + example.id + ": the guide's last tape entry is \"" + *tapeLast +
+                  "\", the calculator's \"" + last + "\"");
+  }
+  const std::optional<MessageInWords> line = session.SessionOf().MessageLine();
+  if (message && *message != (line ? line->text : "")) {
+    out.push_back("example " + example.id + ": the guide's message is \"" + *message +
+                  "\", the calculator's \"" + (line ? line->text : "") + "\"");
   }
   return out;
 }

@@ -171,7 +171,12 @@ void PasteX(MachineState& m) {
   SetPrefix(m, kNoPrefix);
   const std::optional<std::string> text = m.platform->ClipboardText();
   if (!text) return;
-  const ParsedNumber p = ParseNumberText(*text);
+  PasteNumberText(m, *text);
+}
+
+void PasteNumberText(MachineState& m, std::string_view text) {
+  SetPrefix(m, kNoPrefix);
+  const ParsedNumber p = ParseNumberText(text);
   // Nothing to paste leaves a number being keyed as it was: ending it here
   // without finishing would let the next digit extend a text X no longer
   // follows.

@@ -27,5 +27,7 @@ void CopyX(MachineState& m);
 // keyboard's ten digits, else stored into X as a finished value. It ends a
 // number being keyed only when the clipboard holds a number.
 void PasteX(MachineState& m);
+// What PasteX does with the clipboard's text, for a text from elsewhere.
+void PasteNumberText(MachineState& m, std::string_view text);
 
 }  // namespace quillix

@@ -173,7 +173,7 @@ void AccessibilityModel::Take(AccessibleScreen now) {
     what.bounds = what.bounds || a.bounds != b.bounds;
     what.pressed = what.pressed || a.pressed != b.pressed;
   }
-  what.display = now.display != current_.display;
+  what.display = now.display != current_.display || now.message != current_.message;
   what.annunciators = now.annunciators != current_.annunciators;
   what.bounds = what.bounds || now.window != current_.window;
   what.focus = what.face || now.focus != current_.focus;

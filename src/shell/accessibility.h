@@ -48,6 +48,9 @@ struct AccessibleScreen {
   Rect displayBounds;
   Rect annunciatorBounds;
   std::optional<int> focus;  // index into keys while the focus ring is shown
+  // The message the display shows, in words, or the session's own note
+  // (the line beside the face); empty for none.
+  std::string message;
 };
 
 // Where the face sits in the window.
@@ -83,7 +86,7 @@ struct AccessibleChanges {
   bool face = false;     // other keys: the buttons are replaced
   bool bounds = false;   // the same keys, or the window, at other places
   bool pressed = false;  // a key went down or up
-  bool display = false;
+  bool display = false;  // the display or its message in words
   bool annunciators = false;
   bool focus = false;
 };

@@ -78,6 +78,8 @@ constexpr CommandBinding kCommands[] = {
     {"Ctrl+R", WindowCommand::Turn},
     {"F1", WindowCommand::Help},
     {"Ctrl+Q", WindowCommand::Quit},
+    {"Ctrl+Z", WindowCommand::Undo},
+    {"Ctrl+Shift+Z", WindowCommand::Redo},
 };
 
 // The chord a key makes, written as the tables write it.

@@ -44,7 +44,9 @@ enum class WindowCommand {
   ZoomReset,
   Turn,
   Help,
-  Quit
+  Quit,
+  Undo,
+  Redo
 };
 
 struct CommandBinding {

@@ -64,6 +64,8 @@ StartUpReport Session::Start(const std::optional<std::filesystem::path>& stateFi
         }
       }
       if (report.saved) savedBytes_ = StateBytesAsSaved(machine_);
+      if (report.fileInUse) tapeFile_ = TapeFileBeside(*stateFile);
+      LoadTape();
     }
   }
   StartWithoutFile(layout);
@@ -154,14 +156,19 @@ void Session::Stop() {
 bool Session::Save(std::string& error) {
   if (!stateFile_) return true;
   Stop();  // the file must not catch a run halfway
-  const auto lock = Lock();
-  // The file keeps X but not the text being keyed, so a number still being
-  // keyed (the window closed without ON) goes into X first.
-  TerminateEntry(machine_);
-  std::vector<std::uint8_t> bytes = EncodeState(machine_);
-  if (!WriteStateFile(bytes, error)) return false;
-  savedBytes_ = std::move(bytes);
-  unsavedSince_.reset();
+  std::optional<std::string> tape;
+  {
+    const auto lock = Lock();
+    // The file keeps X but not the text being keyed, so a number still being
+    // keyed (the window closed without ON) goes into X first.
+    TerminateEntry(machine_);
+    std::vector<std::uint8_t> bytes = EncodeState(machine_);
+    if (!WriteStateFile(bytes, error)) return false;
+    savedBytes_ = std::move(bytes);
+    unsavedSince_.reset();
+    tape = TapeToWrite();
+  }
+  WriteTape(tape);
   return true;
 }
 
@@ -190,14 +197,21 @@ bool Session::SaveIfChanged(std::string& error) {
   error.clear();
   if (!Saves()) return true;
   std::vector<std::uint8_t> bytes;
+  std::optional<std::string> tape;
   {
     const auto lock = Lock();
     bytes = StateBytesAsSaved(machine_);
+    tape = TapeToWrite();
   }
   // The write, with its flush to the disk, goes on while a program runs.
-  if (bytes == savedBytes_) return true;
+  // The tape follows the state, to where the state went.
+  if (bytes == savedBytes_) {
+    WriteTape(tape);
+    return true;
+  }
   const bool kept = stateFile_ ? WriteStateFile(bytes, error)
                                : StateBytesSound(bytes, &error) && store_(bytes, error);
+  WriteTape(tape);
   if (!kept) return false;
   savedBytes_ = std::move(bytes);
   return true;
@@ -437,7 +451,8 @@ Update Session::DoKeyDown(const PcKey& key, int keyId) {
   if (key.name == "Escape") update |= DoHideFocus();
   const KeyAction action = ActionOf(key, m);
   if (action.command) return update |= RunCommand(*action.command);
-  if (!action.cell || !KeyGeometry(m.Work.LayoutType, *action.cell)) return update;
+  if (!action.cell) return update |= ExplainRpn(key);
+  if (!KeyGeometry(m.Work.LayoutType, *action.cell)) return update;
   return update |= DoPressCell(*action.cell, PressSource::Keyboard, keyId);
 }
 
@@ -456,6 +471,7 @@ Update Session::DoPressCell(KeyCellId cell, PressSource source, int keyId) {
     return update;
   }
   if (m.Work.ScreenState != kCalculatorScreen) return update;
+  BeforeKeyPress();
   OnKeyPress(m, cell.column, cell.row);
   if (!m.Press.pressed) return update;
   heldBy_ = source;
@@ -473,7 +489,9 @@ Update Session::DoRelease(PressSource source) {
   heldKeyId_ = 0;
   const PressState press = m.Press;
   const int screenBefore = m.Work.ScreenState;
+  const ReleaseNote note = BeforeKeyRelease();
   OnKeyRelease(m);
+  AfterKeyRelease(note, press.cell);
   if (m.Work.ScreenState != screenBefore) return WholePaint();
   if (press.pressed && canvas_) view_.DrawKeyReleased(*canvas_, press.cell);
   if (canvas_) DrawFocusRing(*canvas_);
@@ -484,11 +502,15 @@ Update Session::RunCommand(WindowCommand command) {
   MachineState& m = machine_;
   switch (command) {
     case WindowCommand::Copy:
-      CopyToDesktop(m);
-      return DrawScreen();
-    case WindowCommand::Paste:
-      PasteFromDesktop(m);
-      return DrawScreen();
+      return DoCopyNumber();
+    case WindowCommand::Paste: {
+      const std::optional<std::string> text = m.platform->ClipboardText();
+      return text ? DoPasteText(*text) : Update{};
+    }
+    case WindowCommand::Undo:
+      return DoUndo();
+    case WindowCommand::Redo:
+      return DoRedo();
     case WindowCommand::CopyProgram:
       CopyProgramToDesktop(m);
       return {};
@@ -647,7 +669,10 @@ const AccessibilityModel& Session::Accessibility() {
   if (accessibilityStale_) {
     const auto lock = Lock();
     accessibilityStale_ = false;
-    accessibility_.Take(DescribeScreen(machine_, Placement(), FocusedKey()));
+    AccessibleScreen now = DescribeScreen(machine_, Placement(), FocusedKey());
+    const std::optional<MessageInWords> line = lineNote_ ? lineNote_ : DisplayedMessage(machine_);
+    if (line) now.message = line->Line();
+    accessibility_.Take(std::move(now));
   }
   return accessibility_;
 }
@@ -663,7 +688,10 @@ void Session::PublishAccessibility() {
   accessibilityStale_ = !accessibility_.HasListener();
   // The listener reads the model while it hears: it is current by then.
   if (!accessibilityStale_) {
-    accessibility_.Take(DescribeScreen(machine_, Placement(), FocusedKey()));
+    AccessibleScreen now = DescribeScreen(machine_, Placement(), FocusedKey());
+    const std::optional<MessageInWords> line = lineNote_ ? lineNote_ : DisplayedMessage(machine_);
+    if (line) now.message = line->Line();
+    accessibility_.Take(std::move(now));
   }
 }
 

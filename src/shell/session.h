@@ -8,6 +8,7 @@
 // into the canvas the shell gave it. It knows no toolkit: batch mode, the
 // desktop window and the browser translate their events into these verbs.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -25,9 +26,13 @@
 #include "shell/face/face_view.h"
 #include "shell/face/screen.h"
 #include "shell/keyboard_map.h"
+#include "shell/message_words.h"
 #include "shell/shell_platform.h"
 #include "shell/state_file_lock.h"
 #include "shell/state_file_writer.h"
+#include "shell/stack_view.h"
+#include "shell/tape.h"
+#include "shell/undo_history.h"
 
 namespace quillix {
 
@@ -61,6 +66,23 @@ using CanvasFactory =
 // Where a shell that keeps the state file's bytes itself (the browser's
 // storage) puts them; false with the reason when they could not be kept.
 using StateStore = std::function<bool(std::span<const std::uint8_t> bytes, std::string& error)>;
+
+// The settings the special keystrokes change, as a preferences panel shows
+// them.
+struct FaceSettings {
+  bool decimalComma = false;  // the display writes 1.234,5000
+  bool stackWindow = false;   // T, Z and Y beside the display
+  int brightness = 0;         // -30 to 30 in steps of 10
+  int layout = 0;             // the layout shown
+  bool canTurn = false;       // the face shown is one of the turning portraits
+  // The display colours as 0xBBGGRR, in the order of the mode block: text,
+  // annunciators, C and USER, text while overflowed, stack window.
+  std::array<std::int32_t, kDisplayColourCount> colours{};
+  bool operator==(const FaceSettings&) const = default;
+};
+
+// How the whole tape is given out.
+enum class TapeFormat { Text, Csv };
 
 // Where the face is in the window: its corner and its size in window
 // pixels, and the window pixels per screen pixel.
@@ -209,6 +231,71 @@ class Session {
   // screenshot), the key held down and the focus ring included.
   void PaintInto(Canvas& c);
 
+  // Around the face: what the panels beside it show and the commands of
+  // their menus, the same in every shell. Each verb holds the machine's lock
+  // and, like the input verbs, tells the shell what to repaint; the panels
+  // read the session's data again after any verb.
+
+  // The tape: one entry per completed operation (a key that ended an entry
+  // or computed, or a whole program run), oldest first, at most
+  // kTapeEntries. Kept in "STATE.tape" beside the state file, written when
+  // the state is (Save, SaveIfChanged).
+  std::vector<TapeEntry> TapeEntries();
+  std::string TapeContents(TapeFormat format);
+  // The entry's value into X, as a paste of it would; a message or a
+  // matrix has no value and changes nothing.
+  Update RecallTapeEntry(std::size_t index);
+  // The entry's line, or the whole tape, onto the clipboard.
+  bool CopyTapeEntry(std::size_t index);
+  void CopyTape(TapeFormat format);
+  // Writes the whole tape to a file of the user's, replaced whole.
+  bool SaveTapeAs(const std::filesystem::path& file, TapeFormat format, std::string& error);
+  void ClearTape();
+  // Why the tape file could not be written at the last save; empty when it
+  // was (or there is none).
+  std::string TapeProblem() const { return tapeProblem_; }
+  // The page keeps the tape in its own storage beside the state's bytes:
+  // the tape's bytes it kept (empty for none), then where saves go.
+  void UseTapeStore(std::string_view kept, std::function<bool(std::string_view, std::string&)>);
+
+  // Undo and redo: each key press that changed the machine is one step (a
+  // whole program run, SOLVE or integral one step), at least
+  // UndoHistory::kSteps back. Nothing is taken back while a run goes on or
+  // a key is held. A step taken back is saved as any change is.
+  Update Undo();
+  Update Redo();
+  bool CanUndo();
+  bool CanRedo();
+
+  // The line beside the face: the message the display shows, in words, or
+  // the session's own note (a paste refused, how RPN works) until the next
+  // key; nothing otherwise.
+  std::optional<MessageInWords> MessageLine();
+
+  // The desktop's copy and paste of X (Ctrl+C, Ctrl+V and the menus): the
+  // decimal mark the display shows, a text read whole or refused with a
+  // note in the message line.
+  Update CopyNumber();
+  Update PasteNumber();
+  Update PasteText(std::string_view text);
+
+  // X, Y, Z, T and LAST X as the stack panel shows them.
+  std::vector<StackLine> StackLines();
+
+  // The settings of the special keystrokes, changed without touching the
+  // stack, LAST X or a number being keyed. Each is one step of undo.
+  FaceSettings Settings();
+  Update SetDecimalComma(bool comma);
+  Update SetStackWindow(bool shown);
+  Update SetBrightness(int offset);
+  // The next of the turning portrait faces; nothing on the others.
+  Update TurnFace();
+  // Colours as 0xBBGGRR, in FaceSettings::colours' order.
+  Update SetDisplayColours(const std::array<std::int32_t, kDisplayColourCount>& colours);
+  // The calculator reset (memory, program and settings), only when the
+  // person confirmed it; then "PR ERROR" shows as after 15 RCL g ON.
+  Update ResetCalculator(bool confirmed);
+
   MachineState& Machine() { return machine_; }
   const MachineState& Machine() const { return machine_; }
   // The worker shares the machine: every touch from outside holds its lock.
@@ -257,7 +344,10 @@ class Session {
   // still held: declared after the lock, it goes before it.
   struct PublishAtEnd {
     Session& session;
-    ~PublishAtEnd() { session.PublishAccessibility(); }
+    ~PublishAtEnd() {
+      session.NoteCompletedOperation();
+      session.PublishAccessibility();
+    }
   };
   void PublishAccessibility();
   FacePlacement Placement() const;
@@ -287,6 +377,36 @@ class Session {
 
   // Something may have changed the machine: a save falls due.
   void NoteActivity();
+
+  // Around the face (session_around.cpp).
+  // What a key release meant for the tape, seen before its handler ran.
+  struct ReleaseNote {
+    int prefix = 0;
+    int dot = 0;
+    bool named = false;  // the key takes part in an operation
+  };
+  void BeforeKeyPress();
+  ReleaseNote BeforeKeyRelease() const;
+  void AfterKeyRelease(const ReleaseNote& note, KeyCellId cell);
+  // The keys of an operation make an entry once it is done.
+  void NoteCompletedOperation();
+  // A change made by a verb of its own: one step of undo when it changed
+  // the machine.
+  void NoteStep(MachineSnapshot before);
+  Update RestoreMachine(const MachineSnapshot& to, std::string_view tapeKeys);
+  Update DoUndo();
+  Update DoRedo();
+  Update DoCopyNumber();
+  Update DoPasteText(std::string_view text);
+  // A PC key that is no key of this calculator: the first = or parenthesis
+  // says how RPN works.
+  Update ExplainRpn(const PcKey& key);
+  Update ChangeSetting(const std::function<void(MachineState&)>& change);
+  void LoadTape();
+  // The tape file's bytes when the tape changed since it was written (the
+  // lock held), and their write (without it).
+  std::optional<std::string> TapeToWrite();
+  void WriteTape(const std::optional<std::string>& text);
 
   // The shape of the window or the rotation key changed the layout.
   void ShowLayout(int layout);
@@ -336,6 +456,18 @@ class Session {
   bool focusShown_ = false;
   AccessibilityModel accessibility_;
   bool accessibilityStale_ = true;
+
+  Tape tape_;
+  // The keys of the operation under way, named as the listing names them.
+  std::vector<std::string> tapeKeys_;
+  std::optional<std::filesystem::path> tapeFile_;
+  std::function<bool(std::string_view, std::string&)> tapeStore_;
+  std::uint64_t tapeSaved_ = 0;  // the tape's version the file holds
+  std::string tapeProblem_;
+  UndoHistory undo_;
+  std::optional<MachineSnapshot> beforePress_;
+  std::optional<MessageInWords> lineNote_;
+  bool rpnExplained_ = false;
 };
 
 }  // namespace quillix

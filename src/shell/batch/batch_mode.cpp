@@ -67,10 +67,14 @@ void HandleSignals() {
 
 // The display line, or the machine as JSON. A full disk or a closed pipe
 // shows only when the buffer goes out, so it is flushed here.
-bool WriteAnswer(BatchSession& session, bool json, const Screen* screen, std::ostream& out,
-                 std::ostream& err) {
+bool WriteAnswer(BatchSession& session, bool json, bool tape, const Screen* screen,
+                 std::ostream& out, std::ostream& err) {
+  if (tape) out << session.SessionOf().TapeContents(TapeFormat::Text);
   if (json) {
-    out << MachineJson(session.Machine(), session.Platform().ClipboardText(), screen) << "\n";
+    const std::optional<MessageInWords> message = session.SessionOf().MessageLine();
+    out << MachineJson(session.Machine(), session.Platform().ClipboardText(), screen,
+                       message ? &*message : nullptr)
+        << "\n";
   } else {
     out << DisplayLine(session.Machine()) << "\n";
   }
@@ -188,6 +192,18 @@ void BatchSession::Run(const std::vector<BatchAction>& actions) {
         break;
       case BatchAction::Kind::PenDown:
         PenDown(a.x, a.y);
+        break;
+      case BatchAction::Kind::Undo:
+        session_.Undo();
+        break;
+      case BatchAction::Kind::Redo:
+        session_.Redo();
+        break;
+      case BatchAction::Kind::Copy:
+        session_.CopyNumber();
+        break;
+      case BatchAction::Kind::Paste:
+        session_.PasteNumber();
         break;
     }
   }
@@ -364,7 +380,10 @@ int RunFromCommandLine(int argc, char** argv, std::ostream& out, std::ostream& e
         << (saved && o.state ? "; the state file was written\n" : "\n");
     return kExitBySignal + signal;
   }
-  const bool answered = WriteAnswer(batch, o.json, &session.ScreenOf(), out, err);
+  if (const std::string problem = session.TapeProblem(); !problem.empty()) {
+    err << "quillix: the tape was not written: " << problem << "\n";
+  }
+  const bool answered = WriteAnswer(batch, o.json, o.tape, &session.ScreenOf(), out, err);
   bool shot = true;
   if (o.screenshot) {
     std::string error;

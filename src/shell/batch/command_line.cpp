@@ -18,7 +18,7 @@ namespace {
 const char kUsage[] =
     "usage: quillix [--state FILE] [--screen WxH] [--layout N] [--zoom Z] [--skin NAME]\n"
     "                               open the calculator window\n"
-    "       quillix --keys \"SEQUENCE\" [--json] [--state FILE] [--clipboard TEXT]\n"
+    "       quillix --keys \"SEQUENCE\" [--json] [--tape] [--state FILE] [--clipboard TEXT]\n"
     "                     [--timeout SECONDS] [--lock-timeout SECONDS]\n"
     "                     [--screen WxH] [--layout N]\n"
     "                     [--screenshot FILE.png] [--zoom Z] [--skin NAME]\n"
@@ -43,6 +43,9 @@ const char kUsage[] =
     "  down:KEY        presses KEY and keeps it down: its preview shows\n"
     "  down:X,Y        presses at X,Y as pen:X,Y does and keeps the key down\n"
     "  up              releases the key that is down\n"
+    "  undo, redo      take the last key press back, and do it again\n"
+    "  copy, paste     the desktop's copy of X and paste of the clipboard's text\n"
+    "                  (read whole, with the display's decimal mark, or refused)\n"
     "  wait:MS         lets MS milliseconds pass, firing timers as they fall due\n"
     "  pen:X,Y         a tap at X,Y of the window (client pixels, the face's top-left\n"
     "                  corner 0,0, each from -10000 to 10000) through the layout's\n"
@@ -56,6 +59,7 @@ const char kUsage[] =
     "written and the status is 128+N for signal N.\n"
     "\n"
     "  --json          print the whole machine as one JSON object instead\n"
+    "  --tape          print the tape first, one operation a line: its keys and X\n"
     "  --clipboard T   put T on the clipboard before the sequence runs\n"
     "  --screen WxH    the handheld screen: 240x320, 320x240, 240x240, 480x640 or\n"
     "                  640x480 (default 480x640, or the one --layout N needs)\n"
@@ -199,6 +203,8 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& o, std::ostream& err) 
       o.version = true;
     } else if (arg == "--json") {
       o.json = true;
+    } else if (arg == "--tape") {
+      o.tape = true;
     } else if (arg == "--keys") {
       const auto v = value("--keys");
       if (!v) return false;
@@ -279,6 +285,7 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& o, std::ostream& err) 
 std::optional<std::string> BatchOnlyOptionWithoutKeys(const CommandLine& o) {
   if (o.haveKeys) return std::nullopt;
   if (o.json) return "--json";
+  if (o.tape) return "--tape";
   if (o.clipboard) return "--clipboard";
   if (o.screenshot) return "--screenshot";
   if (o.timeoutSeconds != kDefaultTimeoutSeconds) return "--timeout";

@@ -23,6 +23,7 @@ struct CommandLine {
   std::string keys;
   bool haveKeys = false;
   bool json = false;
+  bool tape = false;
   bool help = false;
   bool version = false;
   std::optional<std::string> state;

@@ -85,6 +85,19 @@ bool ParseToken(std::string_view token, std::vector<BatchAction>& out, std::stri
         "or down:14,126";
     return false;
   }
+  static constexpr struct {
+    std::string_view word;
+    BatchAction::Kind kind;
+  } kCommands[] = {{"UNDO", BatchAction::Kind::Undo},
+                   {"REDO", BatchAction::Kind::Redo},
+                   {"COPY", BatchAction::Kind::Copy},
+                   {"PASTE", BatchAction::Kind::Paste}};
+  for (const auto& command : kCommands) {
+    if (upper == command.word) {
+      out.push_back(BatchAction{command.kind});
+      return true;
+    }
+  }
   if (upper == "UP") {
     out.push_back(BatchAction{BatchAction::Kind::Up, 0, 0, 0});
     return true;

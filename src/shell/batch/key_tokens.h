@@ -15,7 +15,10 @@ namespace quillix {
 struct BatchAction {
   // Down presses and keeps the key down until Up releases it; PenDown does
   // the same at a point, as Pen taps one.
-  enum class Kind { Tap, Hold, Wait, Pen, Down, PenDown, Up };
+  // Undo and Redo take a key press back and do it again; Copy and Paste
+  // are the desktop's (Ctrl+C, Ctrl+V), the paste reading the clipboard's
+  // text whole.
+  enum class Kind { Tap, Hold, Wait, Pen, Down, PenDown, Up, Undo, Redo, Copy, Paste };
   Kind kind = Kind::Tap;
   int column = 0;
   int row = 0;

@@ -7,6 +7,7 @@
 #include "core/display.h"
 #include "core/state.h"
 #include "shell/face/screen.h"
+#include "shell/message_words.h"
 
 namespace quillix {
 namespace {
@@ -127,7 +128,7 @@ std::string AnnunciatorsJson(const MachineState& m) {
 }
 
 std::string MachineJson(const MachineState& m, const std::optional<std::string>& clipboard,
-                        const Screen* screen) {
+                        const Screen* screen, const MessageInWords* message) {
   const ModeBlock& b = m.Mode;
   std::ostringstream j;
   j << "{\"display\": " << Quoted(DisplayLine(m)) << ", \"text\": " << Quoted(m.Display.Text)
@@ -160,6 +161,10 @@ std::string MachineJson(const MachineState& m, const std::optional<std::string>&
     j << " \"screen\": {\"size\": \"" << screen->width << "x" << screen->height
       << "\", \"class\": \"" << ScreenClassName(screen->screenClass)
       << "\", \"scale\": " << screen->scale << ", \"layout\": " << m.Work.LayoutType << "},\n";
+  }
+  if (message) {
+    j << " \"message\": {\"text\": " << Quoted(message->text)
+      << ", \"meaning\": " << Quoted(message->meaning) << "},\n";
   }
   j << " \"clipboard\": " << (clipboard ? Quoted(*clipboard) : "null") << "}";
   return j.str();

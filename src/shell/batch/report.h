@@ -11,13 +11,14 @@
 namespace quillix {
 
 struct MachineState;
+struct MessageInWords;
 struct Screen;
 
 // The texts the annunciator strip shows.
 std::string AnnunciatorsJson(const MachineState& m);
 // The whole machine as one JSON object; the layout shown and the screen it
-// is shown on when a screen is given.
+// is shown on when a screen is given, the message line when one shows.
 std::string MachineJson(const MachineState& m, const std::optional<std::string>& clipboard,
-                        const Screen* screen = nullptr);
+                        const Screen* screen = nullptr, const MessageInWords* message = nullptr);
 
 }  // namespace quillix
