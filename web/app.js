@@ -11,6 +11,7 @@
 (function () {
   "use strict";
   const STATE_KEY = "quillix-state";
+  const TAPE_KEY = "quillix-tape";
   const OWNER_LOCK = "quillix-state-owner";
   const TAKE_OVER_KEY = "quillix-take-over";
   const stage = document.getElementById("stage");
@@ -33,6 +34,9 @@
     lastCopy: null,
     owner: false,
     felt: null,
+    panels: null, // what the panels beside the face show, as the calculator last said
+    panel: null, // the panel open: "tape", "stack", "preferences" or null
+    tapeText: {}, // the tape as text (0) and CSV (1), the last time it was asked for
   });
 
   function showMessage(text, action) {
@@ -60,10 +64,13 @@
     const box = document.getElementById("notes");
     const unkept = document.getElementById("unkept");
     const aside = document.getElementById("set-aside");
+    const menuButton = document.getElementById("menu-button");
     const fit = () => {
       const shown = !unkept.hidden || !aside.hidden;
       document.body.classList.toggle("noted", shown);
+      // The menu button goes below the notes, in the strip the stage keeps.
       stage.style.top = shown ? box.offsetHeight + "px" : "";
+      menuButton.style.top = shown ? box.offsetHeight + "px" : "";
     };
     if (window.ResizeObserver) new ResizeObserver(fit).observe(box);
     aside.querySelector("button").addEventListener("click", () => {
@@ -167,6 +174,23 @@
     unsaved = null;
     status.saves += 1;
     notes.kept();
+  }
+
+  function loadTape() {
+    try {
+      return localStorage.getItem(TAPE_KEY) || "";
+    } catch (e) {
+      return "";
+    }
+  }
+
+  function saveTape(text) {
+    if (!status.owner || keepsNothing) return;
+    try {
+      localStorage.setItem(TAPE_KEY, text);
+    } catch (e) {
+      console.warn("quillix: the tape could not be kept:", e);
+    }
   }
 
   // The area the face may use, in CSS pixels: the stage inside the safe
@@ -365,6 +389,199 @@
 
   let becameReady;
   const whenReady = new Promise((resolve) => (becameReady = resolve));
+  // Around the face: the menu button and its menu, the panels (the tape,
+  // the stack, the preferences) and the message line. What they show comes
+  // from the calculator after every event; what they do goes back to it.
+  const around = (function () {
+    const menuButton = document.getElementById("menu-button");
+    const menu = document.getElementById("menu");
+    const panel = document.getElementById("panel");
+    const title = document.getElementById("panel-title");
+    const tapeList = document.getElementById("tape-list");
+    const tapeEmpty = document.getElementById("tape-empty");
+    const stackList = document.getElementById("stack-list");
+    const line = document.getElementById("message-line");
+    const byId = (id) => document.getElementById(id);
+    const TITLES = { tape: "Tape", stack: "Stack", preferences: "Preferences" };
+    let send = () => 0;
+    let shownTape = null;
+
+    function openMenu(open) {
+      menu.hidden = !open;
+      menuButton.setAttribute("aria-expanded", String(open));
+      if (open) menu.querySelector("button:not(:disabled)").focus();
+    }
+
+    function openPanel(name) {
+      status.panel = name;
+      document.body.classList.toggle("panel-open", name !== null);
+      panel.hidden = name === null;
+      for (const which of Object.keys(TITLES)) byId(which + "-panel").hidden = which !== name;
+      if (name) {
+        panel.insertBefore(line, panel.querySelector(".body"));
+      } else {
+        document.body.appendChild(line);
+      }
+      if (name) {
+        title.textContent = TITLES[name];
+        byId("panel-close").focus();
+      }
+    }
+
+    function command(name, arg) {
+      return send({ type: "command", name: name, arg: arg || 0 });
+    }
+
+    function saveTapeFile(format) {
+      send({ type: "tapetext", format: format });
+    }
+
+    function tapeRow(entry, index) {
+      const li = document.createElement("li");
+      const keys = document.createElement("span");
+      keys.className = "keys";
+      keys.textContent = entry.keys;
+      const result = document.createElement("span");
+      result.className = "result";
+      result.textContent = entry.result;
+      li.append(keys, result);
+      if (entry.recall) {
+        const recall = document.createElement("button");
+        recall.type = "button";
+        recall.textContent = "Recall";
+        recall.setAttribute("aria-label", "Recall " + entry.result + " into X");
+        recall.addEventListener("click", () => command("recall", index));
+        li.append(recall);
+      }
+      const copy = document.createElement("button");
+      copy.type = "button";
+      copy.textContent = "Copy";
+      copy.setAttribute("aria-label", "Copy the entry " + entry.keys + " " + entry.result);
+      copy.addEventListener("click", () => command("copy-entry", index));
+      li.append(copy);
+      return li;
+    }
+
+    function showTape(tape) {
+      const text = JSON.stringify(tape);
+      if (text === shownTape) return;
+      shownTape = text;
+      tapeList.textContent = "";
+      tape.forEach((entry, i) => tapeList.appendChild(tapeRow(entry, i)));
+      tapeEmpty.hidden = tape.length > 0;
+      // The newest entry in view.
+      if (tapeList.lastChild) tapeList.lastChild.scrollIntoView({ block: "nearest" });
+    }
+
+    function showStack(stack) {
+      stackList.textContent = "";
+      for (const level of stack) {
+        const dt = document.createElement("dt");
+        dt.textContent = level.label;
+        const dd = document.createElement("dd");
+        dd.textContent = level.text;
+        stackList.append(dt, dd);
+      }
+    }
+
+    function showSettings(s) {
+      byId("pref-comma").checked = s.decimalComma;
+      byId("pref-stack-window").checked = s.stackWindow;
+      byId("pref-brightness").value = String(s.brightness);
+      byId("pref-brightness-value").textContent = String(s.brightness);
+      byId("pref-turn").disabled = !s.canTurn;
+      s.colours.forEach((c, i) => (byId("pref-colour-" + i).value = c));
+    }
+
+    function showMessage(m) {
+      if (!m) {
+        line.hidden = true;
+        line.textContent = "";
+        return;
+      }
+      const strong = document.createElement("strong");
+      strong.textContent = m.text;
+      line.textContent = "";
+      line.append(strong, " — " + m.meaning);
+      line.hidden = false;
+    }
+
+    return {
+      connect(deliver, help) {
+        send = deliver;
+        menuButton.addEventListener("click", () => openMenu(menu.hidden));
+        menu.addEventListener("click", (e) => {
+          const item = e.target.closest("button");
+          if (!item) return;
+          openMenu(false);
+          if (item.dataset.panel) openPanel(item.dataset.panel);
+          if (item.dataset.command) command(item.dataset.command);
+          if (item.hasAttribute("data-guide")) help();
+        });
+        menu.addEventListener("keydown", (e) => {
+          const items = [...menu.querySelectorAll('[role^="menuitem"]:not(:disabled)')];
+          const at = items.indexOf(document.activeElement);
+          const moveTo = (i) => items[(i + items.length) % items.length].focus();
+          if (e.key === "Escape") {
+            openMenu(false);
+            menuButton.focus();
+            e.stopPropagation();
+          } else if (e.key === "ArrowDown") moveTo(at + 1);
+          else if (e.key === "ArrowUp") moveTo(at - 1);
+          else if (e.key === "Home") moveTo(0);
+          else if (e.key === "End") moveTo(items.length - 1);
+          else return;
+          e.preventDefault();
+        });
+        byId("panel-close").addEventListener("click", () => {
+          openPanel(null);
+          menuButton.focus();
+        });
+        panel.addEventListener("click", (e) => {
+          const button = e.target.closest("button");
+          if (!button) return;
+          if (button.dataset.command) command(button.dataset.command, Number(button.dataset.arg || 0));
+          if (button.dataset.save !== undefined) saveTapeFile(Number(button.dataset.save));
+        });
+        byId("pref-comma").addEventListener("change", (e) => command("decimal-comma", e.target.checked ? 1 : 0));
+        byId("pref-stack-window").addEventListener("change", (e) => command("stack-window", e.target.checked ? 1 : 0));
+        byId("pref-brightness").addEventListener("change", (e) => command("brightness", Number(e.target.value)));
+        for (let i = 0; i < 5; ++i) {
+          byId("pref-colour-" + i).addEventListener("change", (e) =>
+            send({ type: "colour", slot: i, rgb: parseInt(e.target.value.slice(1), 16) })
+          );
+        }
+        byId("pref-reset").addEventListener("click", () => {
+          if (window.confirm("Reset the calculator? The stack, registers, matrices, program and settings are cleared (Ctrl+Z takes it back).")) {
+            command("reset", 1);
+          }
+        });
+      },
+      panels(p) {
+        status.panels = p;
+        showTape(p.tape);
+        showStack(p.stack);
+        showSettings(p.settings);
+        showMessage(p.message);
+        menu.querySelector('[data-command="undo"]').disabled = !p.canUndo;
+        menu.querySelector('[data-command="redo"]').disabled = !p.canRedo;
+      },
+      tapeText(format, text) {
+        status.tapeText[format] = text;
+        const blob = new Blob([text], { type: format === 1 ? "text/csv" : "text/plain" });
+        const a = document.createElement("a");
+        a.href = URL.createObjectURL(blob);
+        a.download = format === 1 ? "quillix-tape.csv" : "quillix-tape.txt";
+        document.body.appendChild(a);
+        a.click();
+        a.remove();
+        setTimeout(() => URL.revokeObjectURL(a.href), 1000);
+      },
+      open: openPanel,
+    };
+  })();
+  status.openPanel = (name) => around.open(name);
+
   const waitingFor = new Map(); // seq -> resolve, for events the page waits on
   let chords = { key: new Set(), paste: new Set() };
 
@@ -421,6 +638,15 @@
       case "state":
         saveState(m.bytes);
         break;
+      case "tape":
+        saveTape(m.text);
+        break;
+      case "panels":
+        around.panels(m.panels);
+        break;
+      case "tape-text":
+        around.tapeText(m.format, m.text);
+        break;
       case "copy":
         status.lastCopy = m.text;
         if (navigator.clipboard) navigator.clipboard.writeText(m.text).catch(() => {});
@@ -447,7 +673,7 @@
   // where no worker starts (a page from disk), on this page. Returns the
   // way to hand it messages and the way to end it.
   function startCalculator() {
-    const start = Object.assign({ type: "start", state: loadState().bytes }, pageSize());
+    const start = Object.assign({ type: "start", state: loadState().bytes, tape: loadTape() }, pageSize());
     if (location.protocol !== "file:" && window.Worker && canvas.transferControlToOffscreen) {
       try {
         const worker = new Worker("worker.js");
@@ -610,7 +836,14 @@
     };
     let pasteShift = false;
     window.addEventListener("keydown", (e) => {
-      if (e.altKey || e.metaKey || ownKeys(e.target)) return;
+      if (e.altKey || e.metaKey) return;
+      // The menu and the panels have keys of their own (the menu's arrows, a
+      // slider's arrows); Escape in a panel closes it.
+      if (e.target && e.target.closest && !e.target.closest("#menu") && e.target.closest("#panel")) {
+        if (e.key === "Escape") document.getElementById("panel-close").click();
+        return;
+      }
+      if (ownKeys(e.target)) return;
       const name = keyName(e);
       if (!name) return;
       const candidates = chordsOf(name, e);
@@ -674,6 +907,7 @@
     listenToPointers(send);
     listenToKeys(send);
     access.connect(send);
+    around.connect(send, () => window.open("quillix.html", "_blank", "noopener"));
     listenToClipboard(send);
     // A message whose answer the page waits for.
     const request = (m) => {

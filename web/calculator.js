@@ -20,6 +20,7 @@
     let lastBusy = null;
     let lastPasteArmed = null;
     let lastRunning = null;
+    let lastPanels = null;
     let slices = 0; // slices of runs so far
     let lastEvent = 0; // when the page last handed something over
     let running = false;
@@ -109,6 +110,9 @@
       storeState(bytes) {
         post({ type: "state", bytes: bytes });
       },
+      storeTape(text) {
+        post({ type: "tape", text: text });
+      },
       placeFace(x, y, width, height) {
         seen.place = { x, y, width, height };
         post({ type: "place", x, y, width, height });
@@ -160,6 +164,13 @@
         lastPasteArmed = pasteArmed;
         lastRunning = runs;
         post({ type: "display", text: display, busy: busy, slices: slices, pasteArmed: pasteArmed, running: runs });
+      }
+      // The panels beside the face: the stack, the tape, the message line
+      // and the settings, when any of them changed.
+      const panels = q.UTF8ToString(q._quillix_panels());
+      if (panels !== lastPanels) {
+        lastPanels = panels;
+        post({ type: "panels", panels: JSON.parse(panels) });
       }
     }
 
@@ -246,6 +257,15 @@
         case "undo-load":
           result = q._quillix_undo_load() !== 0;
           break;
+        case "command":
+          withString(m.name, (p) => q._quillix_command(p, m.arg || 0));
+          break;
+        case "colour":
+          q._quillix_set_colour(m.slot, m.rgb);
+          break;
+        case "tapetext":
+          post({ type: "tape-text", format: m.format, text: q.UTF8ToString(q._quillix_tape_text(m.format)) });
+          break;
         default:
           return;
       }
@@ -262,6 +282,7 @@
       seen.area = { width: m.width, height: m.height };
       seen.forced = m.layout >= 0;
       const loaded = q._quillix_start(m.width, m.height, m.layout);
+      withString(m.tape || "", (p) => q._quillix_use_tape(p));
       respread();
       const chords = q
         .UTF8ToString(q._quillix_chords())

@@ -14,10 +14,9 @@ namespace {
 // One meaning per message slot, in slot order; empty where no message is.
 constexpr std::string_view kMeanings[kMessageSlots] = {
     // ERROR 0
-    "improper mathematical operation: division by zero, the logarithm of zero or of a negative "
-    "number, a square root or power without a real result, an inverse sine or cosine beyond "
-    "±1, a factorial of a negative whole number… The stack is as it was before the key: press "
-    "any key, then change X or Y.",
+    "improper mathematical operation: division by zero, a logarithm of zero or less, a root or "
+    "power without a real result, an inverse sine or cosine beyond ±1, … The stack is as it "
+    "was: press any key, then change X or Y.",
     // ERROR 1
     "a matrix where a number is needed, or a matrix operation that cannot be done (sizes that "
     "do not fit, a matrix that has no inverse). The stack is as it was: press any key, then put "

@@ -241,6 +241,8 @@ class Session {
   // kTapeEntries. Kept in "STATE.tape" beside the state file, written when
   // the state is (Save, SaveIfChanged).
   std::vector<TapeEntry> TapeEntries();
+  // Changes whenever the tape does: a panel redraws its rows only then.
+  std::uint64_t TapeVersion();
   std::string TapeContents(TapeFormat format);
   // The entry's value into X, as a paste of it would; a message or a
   // matrix has no value and changes nothing.

@@ -191,6 +191,12 @@ std::vector<TapeEntry> Session::TapeEntries() {
   return {tape_.Entries().begin(), tape_.Entries().end()};
 }
 
+std::uint64_t Session::TapeVersion() {
+  const auto lock = Lock();
+  NoteCompletedOperation();
+  return tape_.Version();
+}
+
 std::string Session::TapeContents(TapeFormat format) {
   const auto lock = Lock();
   NoteCompletedOperation();

@@ -86,16 +86,19 @@ test("the face keeps clear of a notch and a home bar", { timeout: 60000 }, async
   const page = await fresh();
   // Insets as env(safe-area-inset-*) gives them, the top one deep enough
   // that a face centred in the whole page would reach into it.
+  const sevenBefore = await page.evaluate(() => window.quillixPage.keys.find((k) => k.column === 3 && k.row === 0).y);
   await page.addStyleTag({ content: "#stage { padding: 200px 0 34px 0 !important; }" });
-  // The face moved into the area left (centred there), and the keys'
-  // places with it.
-  await page.waitForFunction(() => {
+  // The face moved into the area left (centred there, inside the stage's
+  // content box), and the keys' places with it.
+  await page.waitForFunction((before) => {
     const r = document.getElementById("face").getBoundingClientRect();
     const centred = Math.abs(r.top - 200 - (844 - 34 - r.bottom)) <= 1;
     const page = window.quillixPage;
     const keysTop = Math.min(...page.keys.map((k) => k.y - k.height / 2)) + page.origin().y;
-    return r.top >= 200 && r.bottom <= 844 - 34 && centred && keysTop >= r.top;
-  });
+    const top = page.origin().y;
+    const seven = page.keys.find((k) => k.column === 3 && k.row === 0);
+    return r.top >= 200 && r.bottom <= 844 - 34 && centred && keysTop >= r.top && top >= 200 && r.top >= top && seven.y !== before;
+  }, {}, sevenBefore);
   const middle = await keyMiddle(page, 3, 0); // 7
   await page.touchscreen.tap(middle.x, middle.y);
   await waitDisplay(page, "7");

@@ -27,6 +27,7 @@
 #include "shell/keyboard_map.h"
 #include "shell/session.h"
 #include "shell/web/browser_canvas.h"
+#include "shell/web/panels_json.h"
 #include "shell/web/web_platform.h"
 
 namespace quillix {
@@ -35,6 +36,9 @@ namespace {
 // clang-format off
 EM_JS(void, js_store_state, (const std::uint8_t* bytes, int size), {
   quillixShell.storeState(HEAPU8.slice(bytes, bytes + size));
+});
+EM_JS(void, js_store_tape, (const char* text), {
+  quillixShell.storeTape(UTF8ToString(text));
 });
 EM_JS(void, js_place_face, (int x, int y, int width, int height), {
   quillixShell.placeFace(x, y, width, height);
@@ -160,6 +164,44 @@ class WebCalculator {
     return load.ok() || state.empty();
   }
   const std::string& StartProblem() const { return startProblem_; }
+
+  // The tape the page kept beside the state; saves go back to the page.
+  void UseTape(const std::string& kept) {
+    session_.UseTapeStore(kept, [](std::string_view text, std::string&) {
+      js_store_tape(std::string(text).c_str());
+      return true;
+    });
+  }
+
+  std::string Panels() { return PanelsJson(session_, tapeJson_); }
+
+  // A command of the page's menus and panels: `arg` is a tape entry's
+  // index, a setting's value, or 1 for a confirmed reset.
+  void Command(std::string_view name, int arg) {
+    if (name == "undo") Show(session_.Undo());
+    if (name == "redo") Show(session_.Redo());
+    if (name == "copy") Show(session_.CopyNumber());
+    if (name == "recall") Show(session_.RecallTapeEntry(static_cast<std::size_t>(arg)));
+    if (name == "copy-entry") session_.CopyTapeEntry(static_cast<std::size_t>(arg));
+    if (name == "copy-tape") session_.CopyTape(arg == 1 ? TapeFormat::Csv : TapeFormat::Text);
+    if (name == "clear-tape") session_.ClearTape();
+    if (name == "decimal-comma") Show(session_.SetDecimalComma(arg != 0));
+    if (name == "stack-window") Show(session_.SetStackWindow(arg != 0));
+    if (name == "brightness") Show(session_.SetBrightness(arg));
+    if (name == "turn") Show(session_.TurnFace());
+    if (name == "reset") Show(session_.ResetCalculator(arg == 1));
+  }
+  // The whole tape as a file's text: 0 text, 1 CSV.
+  std::string TapeText(int format) {
+    return session_.TapeContents(format == 1 ? TapeFormat::Csv : TapeFormat::Text);
+  }
+  // A colour of the display, as the page's "#rrggbb".
+  void SetColour(int slot, int rgb) {
+    FaceSettings now = session_.Settings();
+    if (slot < 0 || slot >= kDisplayColourCount) return;
+    now.colours[slot] = ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+    Show(session_.SetDisplayColours(now.colours));
+  }
 
   void Resize(int width, int height) { Show(session_.Resize(width, height)); }
   void PointerDown(int x, int y, int pointer) { Show(session_.PenDown(x, y, pointer)); }
@@ -295,6 +337,8 @@ class WebCalculator {
     // Escape, and the arrows that move the focus ring; Tab stays the
     // browser's, whose focus the ring follows.
     std::string out = "k Escape\nk Left\nk Right\nk Up\nk Down\n";
+    // Keys of algebraic calculators: the first one says how RPN works.
+    out += "k =\nk (\nk )\n";
     for (const KeyboardBinding& binding : KeyboardBindings()) {
       out += "k " + std::string(binding.chord) + "\n";
     }
@@ -327,6 +371,7 @@ class WebCalculator {
   std::optional<int> forcedLayout_;
   std::string startProblem_;
   std::optional<std::vector<std::int32_t>> beforeLoad_;
+  TapeJsonCache tapeJson_;
   FacePlace shown_{-1, -1, -1, -1, 0};
 };
 
@@ -456,6 +501,26 @@ EMSCRIPTEN_KEEPALIVE int quillix_paste_armed() {
 
 EMSCRIPTEN_KEEPALIVE const char* quillix_held_key() {
   return quillix::Kept(calculator->HeldKey());
+}
+
+EMSCRIPTEN_KEEPALIVE void quillix_use_tape(const char* kept) {
+  calculator->UseTape(kept);
+}
+
+EMSCRIPTEN_KEEPALIVE const char* quillix_panels() {
+  return quillix::Kept(calculator->Panels());
+}
+
+EMSCRIPTEN_KEEPALIVE void quillix_command(const char* name, int arg) {
+  calculator->Command(name, arg);
+}
+
+EMSCRIPTEN_KEEPALIVE const char* quillix_tape_text(int format) {
+  return quillix::Kept(calculator->TapeText(format));
+}
+
+EMSCRIPTEN_KEEPALIVE void quillix_set_colour(int slot, int rgb) {
+  calculator->SetColour(slot, rgb);
 }
 
 EMSCRIPTEN_KEEPALIVE const char* quillix_display() {
