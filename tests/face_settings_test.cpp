@@ -119,5 +119,26 @@ TEST(StackView, LevelsLabelledWithComplexAndMatrices) {
   EXPECT_EQ(lines[1].text, "A 2×3");
 }
 
+TEST(StackView, RegistersAndAMatrixAreAClickAway) {
+  BatchSession b;
+  Session& s = b.SessionOf();
+  s.StartWithoutFile();
+  // A 2x2 matrix A holding 1 2 / 3 4.5, filled in USER mode; R.3 = 7.
+  ASSERT_TRUE(b.Keys("7 STO . 3 2 ENTER f SIN SQRT f CHS 1 f RCL"));
+  ASSERT_TRUE(b.Keys("1 STO SQRT 2 STO SQRT 3 STO SQRT 4.5 STO SQRT f RCL"));
+  const std::vector<StackLine> registers = s.RegisterLines();
+  ASSERT_EQ(registers.size(), 21u);
+  EXPECT_EQ(registers[13], (StackLine{"R.3", "7.0000"}));
+  EXPECT_EQ(registers[20].label, "RI");
+  EXPECT_EQ(s.MatrixCells(0),
+            (std::vector<std::vector<std::string>>{{"1.0000", "2.0000"}, {"3.0000", "4.5000"}}));
+  EXPECT_TRUE(s.MatrixCells(1).empty());
+  s.CopyMatrix(0);
+  EXPECT_EQ(b.Platform().ClipboardText(), "1\t2\n3\t4.5\n");
+  ASSERT_TRUE(b.Keys("15 RCL g . <- 2.5 ENTER"));
+  s.CopyStack();
+  EXPECT_EQ(b.Platform().ClipboardText(), "X\t2,5\nY\t2,5\nZ\t4,5\nT\t3\nLAST X\t0\n");
+}
+
 }  // namespace
 }  // namespace quillix

@@ -484,6 +484,42 @@
       }
     }
 
+    function showRegisters(registers) {
+      const list = byId("register-list");
+      list.textContent = "";
+      for (const r of registers) {
+        const dt = document.createElement("dt");
+        dt.textContent = r.label;
+        const dd = document.createElement("dd");
+        dd.textContent = r.text;
+        list.append(dt, dd);
+      }
+    }
+
+    // Each matrix with dimensions as a grid of its elements.
+    function showMatrices(matrices) {
+      const list = byId("matrix-list");
+      list.textContent = "";
+      for (const matrix of matrices) {
+        const heading = document.createElement("h3");
+        heading.textContent = "Matrix " + matrix.name + " (" + matrix.rows.length + "×" + matrix.rows[0].length + ")";
+        const table = document.createElement("table");
+        table.setAttribute("aria-label", "Matrix " + matrix.name);
+        for (const row of matrix.rows) {
+          const tr = table.insertRow();
+          for (const cell of row) tr.insertCell().textContent = cell;
+        }
+        const copy = document.createElement("button");
+        copy.type = "button";
+        copy.textContent = "Copy " + matrix.name;
+        copy.addEventListener("click", () => command("copy-matrix", matrix.index));
+        const actions = document.createElement("div");
+        actions.className = "actions";
+        actions.append(copy);
+        list.append(heading, table, actions);
+      }
+    }
+
     function showSettings(s) {
       byId("pref-comma").checked = s.decimalComma;
       byId("pref-stack-window").checked = s.stackWindow;
@@ -561,6 +597,8 @@
         status.panels = p;
         showTape(p.tape);
         showStack(p.stack);
+        showRegisters(p.registers);
+        showMatrices(p.matrices);
         showSettings(p.settings);
         showMessage(p.message);
         menu.querySelector('[data-command="undo"]').disabled = !p.canUndo;

@@ -281,8 +281,14 @@ class Session {
   Update PasteNumber();
   Update PasteText(std::string_view text);
 
-  // X, Y, Z, T and LAST X as the stack panel shows them.
+  // X, Y, Z, T and LAST X as the stack panel shows them; the registers and
+  // a matrix's elements (a grid, row by row) a click away from it.
   std::vector<StackLine> StackLines();
+  std::vector<StackLine> RegisterLines();
+  std::vector<std::vector<std::string>> MatrixCells(int matrix);
+  // The stack, or a matrix as tab-separated rows, onto the clipboard.
+  void CopyStack();
+  void CopyMatrix(int matrix);
 
   // The settings of the special keystrokes, changed without touching the
   // stack, LAST X or a number being keyed. Each is one step of undo.

@@ -211,8 +211,8 @@ Update Session::RecallTapeEntry(std::size_t index) {
   const std::string value = tape_.Entries()[index].value;
   if (value.empty()) {
     lineNote_ = MessageInWords{"NO NUMBER",
-                             "this tape entry holds no number to recall (a message "
-                             "or a matrix): nothing was changed."};
+                               "this tape entry holds no number to recall (a message "
+                               "or a matrix): nothing was changed."};
     return {};
   }
   // The value is written with a point; the paste reads the display's mark.
@@ -447,6 +447,26 @@ Update Session::PasteText(std::string_view text) {
 std::vector<StackLine> Session::StackLines() {
   const auto lock = Lock();
   return StackInView(machine_);
+}
+
+std::vector<StackLine> Session::RegisterLines() {
+  const auto lock = Lock();
+  return RegistersInView(machine_);
+}
+
+std::vector<std::vector<std::string>> Session::MatrixCells(int matrix) {
+  const auto lock = Lock();
+  return MatrixInView(machine_, matrix);
+}
+
+void Session::CopyStack() {
+  const auto lock = Lock();
+  platform_.SetClipboardText(StackAsText(machine_));
+}
+
+void Session::CopyMatrix(int matrix) {
+  const auto lock = Lock();
+  platform_.SetClipboardText(MatrixAsText(machine_, matrix));
 }
 
 FaceSettings Session::Settings() {

@@ -1,6 +1,7 @@
 #include "shell/stack_view.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "core/display.h"
 #include "core/messages.h"
@@ -37,6 +38,21 @@ bool ComplexShown(const MachineState& m) {
   return FlagSet(m, kFlagComplex);
 }
 
+// Ten digits, as the clipboard takes a number, with the mark shown.
+std::string Copied(const MachineState& m, double v) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.10G", v);
+  std::string out = text;
+  for (char& c : out) {
+    if (c == '.' && m.Mode.SeparatorSwap) c = ',';
+  }
+  return out;
+}
+
+bool MatrixInRange(int matrix) {
+  return matrix >= 0 && matrix < kMatrixCount;
+}
+
 }  // namespace
 
 std::string ValueInView(const MachineState& m, const Value& v) {
@@ -52,6 +68,60 @@ std::string XAsDisplayed(const MachineState& m) {
   if (m.Mode.EntryState == kMessageShown || DisplayHidden(m) || m.Work.ProgramMode) return text;
   if (m.X.tag == kTagMatrix) return Descriptor(m, m.X);
   if (ComplexShown(m)) text += ImaginaryPart(m, m.X.im);
+  return text;
+}
+
+std::vector<StackLine> RegistersInView(const MachineState& m) {
+  std::vector<StackLine> lines;
+  for (int i = 0; i < 10; ++i)
+    lines.push_back({"R" + std::to_string(i), ValueInView(m, m.Registers[i])});
+  for (int i = 0; i < 10; ++i) {
+    lines.push_back({"R." + std::to_string(i), ValueInView(m, m.Registers[10 + i])});
+  }
+  lines.push_back({"RI", ValueInView(m, m.Registers[kRegisterI])});
+  return lines;
+}
+
+std::vector<std::vector<std::string>> MatrixInView(const MachineState& m, int matrix) {
+  std::vector<std::vector<std::string>> rows;
+  if (!MatrixInRange(matrix)) return rows;
+  const MatrixBlock& b = m.Matrices[matrix];
+  for (int r = 0; r < b.rows; ++r) {
+    std::vector<std::string>& row = rows.emplace_back();
+    for (int c = 0; c < b.cols; ++c) row.push_back(RealInView(m, b.elements[r * b.cols + c]));
+  }
+  return rows;
+}
+
+std::string StackAsText(const MachineState& m) {
+  const std::pair<const char*, const Value*> levels[] = {
+      {"X", &m.X}, {"Y", &m.Y}, {"Z", &m.Z}, {"T", &m.T}, {"LAST X", &m.LastX}};
+  std::string text;
+  for (const auto& [label, v] : levels) {
+    text += label;
+    text += '\t';
+    if (v->tag == kTagMatrix) {
+      text += Descriptor(m, *v);
+    } else {
+      text += Copied(m, v->re);
+      if (ComplexShown(m)) text += "\t" + Copied(m, v->im);
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+std::string MatrixAsText(const MachineState& m, int matrix) {
+  std::string text;
+  if (!MatrixInRange(matrix)) return text;
+  const MatrixBlock& b = m.Matrices[matrix];
+  for (int r = 0; r < b.rows; ++r) {
+    for (int c = 0; c < b.cols; ++c) {
+      if (c > 0) text += '\t';
+      text += Copied(m, b.elements[r * b.cols + c]);
+    }
+    text += '\n';
+  }
   return text;
 }
 

@@ -26,5 +26,17 @@ std::string ValueInView(const MachineState& m, const Value& v);
 std::string XAsDisplayed(const MachineState& m);
 // X, Y, Z, T, LAST X in that order.
 std::vector<StackLine> StackInView(const MachineState& m);
+// R0-R9, R.0-R.9 and RI, each labelled, as the memory window lists them.
+std::vector<StackLine> RegistersInView(const MachineState& m);
+// A matrix's elements row by row in the display's format; nothing for a
+// matrix without dimensions or a letter out of range.
+std::vector<std::vector<std::string>> MatrixInView(const MachineState& m, int matrix);
+
+// For a spreadsheet: tab-separated rows of numbers at ten digits ("%.10G")
+// with the decimal mark the display shows. The stack as "label<TAB>x" rows
+// (a complex level with its imaginary part in a third column, a descriptor
+// by its name and size); a matrix as its rows of elements.
+std::string StackAsText(const MachineState& m);
+std::string MatrixAsText(const MachineState& m, int matrix);
 
 }  // namespace quillix

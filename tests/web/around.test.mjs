@@ -187,3 +187,19 @@ test("the tape is kept over a reload", { timeout: 60000 }, async () => {
   await openPanel(page, "Tape");
   await waitRows(page, tapeRows, [["2 ENTER", "2.0000"], ["3 +", "5.0000"]]);
 });
+
+test("the stack panel has the registers and each matrix as a grid a click away", { timeout: 60000 }, async () => {
+  const page = await web.fresh();
+  await openPanel(page, "Stack");
+  await tapKeys(page, "7 STO 1 2 ENTER 3 F SIN SQRT");
+  await page.waitForFunction(() => document.querySelectorAll("#matrix-list table tr").length === 2);
+  const r1 = await page.$$eval("#register-list dt", (dts) => {
+    const dt = dts.find((d) => d.textContent === "R1");
+    return dt && dt.nextElementSibling.textContent;
+  });
+  assert.equal(r1, "7.0000");
+  const grid = await page.$$eval("#matrix-list table tr", (rows) => rows.map((r) => [...r.cells].map((c) => c.textContent)));
+  assert.deepEqual(grid, [["0.0000", "0.0000", "0.0000"], ["0.0000", "0.0000", "0.0000"]]);
+  await page.click('#stack-panel [data-command="copy-stack"]');
+  await page.waitForFunction(() => (window.quillixPage.lastCopy || "").startsWith("X\t3\nY\t2\n"));
+});

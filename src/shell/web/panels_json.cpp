@@ -32,6 +32,24 @@ std::string StackJson(const std::vector<StackLine>& lines) {
   return out + "]";
 }
 
+std::string MatricesJson(Session& session) {
+  std::string out = "[";
+  for (int k = 0; k < kMatrixCount; ++k) {
+    const std::vector<std::vector<std::string>> rows = session.MatrixCells(k);
+    if (rows.empty()) continue;
+    if (out.size() > 1) out += ",";
+    out += "{\"index\":" + std::to_string(k) + ",\"name\":\"" + static_cast<char>('A' + k) +
+           "\",\"rows\":[";
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      out += r ? ",[" : "[";
+      for (std::size_t c = 0; c < rows[r].size(); ++c) out += (c ? "," : "") + Quoted(rows[r][c]);
+      out += "]";
+    }
+    out += "]}";
+  }
+  return out + "]";
+}
+
 std::string TapeJson(const std::vector<TapeEntry>& tape) {
   std::string out = "[";
   for (const TapeEntry& e : tape) {
@@ -70,7 +88,9 @@ std::string PanelsJson(Session& session, TapeJsonCache& cache) {
   const std::string messageJson = message ? "{\"text\":" + Quoted(message->text) +
                                                 ",\"meaning\":" + Quoted(message->meaning) + "}"
                                           : "null";
-  return "{\"stack\":" + StackJson(session.StackLines()) + ",\"tape\":" + cache.json +
+  return "{\"stack\":" + StackJson(session.StackLines()) +
+         ",\"registers\":" + StackJson(session.RegisterLines()) +
+         ",\"matrices\":" + MatricesJson(session) + ",\"tape\":" + cache.json +
          ",\"message\":" + messageJson + ",\"settings\":" + SettingsJson(session.Settings()) +
          ",\"canUndo\":" + Bool(session.CanUndo()) + ",\"canRedo\":" + Bool(session.CanRedo()) +
          "}";

@@ -185,6 +185,8 @@ class WebCalculator {
     if (name == "copy-entry") session_.CopyTapeEntry(static_cast<std::size_t>(arg));
     if (name == "copy-tape") session_.CopyTape(arg == 1 ? TapeFormat::Csv : TapeFormat::Text);
     if (name == "clear-tape") session_.ClearTape();
+    if (name == "copy-stack") session_.CopyStack();
+    if (name == "copy-matrix") session_.CopyMatrix(arg);
     if (name == "decimal-comma") Show(session_.SetDecimalComma(arg != 0));
     if (name == "stack-window") Show(session_.SetStackWindow(arg != 0));
     if (name == "brightness") Show(session_.SetBrightness(arg));
