@@ -177,6 +177,28 @@ TEST_F(TapeFileTest, AFileThatCannotServeIsLeftAloneAndSaid) {
   EXPECT_TRUE(std::filesystem::is_regular_file(state));
 }
 
+TEST_F(TapeFileTest, WhenAnotherWriterGotInTheTapeGoesBesideTheConflictFile) {
+  BatchSession b;
+  Session& s = b.SessionOf();
+  s.Start(state);
+  ASSERT_TRUE(b.Keys("2 ENTER"));
+  std::string error;
+  ASSERT_TRUE(s.Save(error)) << error;
+  // Another writer's files copied over ours.
+  testing::WriteBytes(state, {9});
+  testing::WriteBytes(directory / "state.tape", {'o', 't', 'h', 'e', 'r'});
+  ASSERT_TRUE(b.Keys("3 +"));
+  ASSERT_TRUE(s.Save(error)) << error;
+  ASSERT_TRUE(s.DivertedTo());
+  EXPECT_EQ(testing::ReadBytes(state), std::vector<std::uint8_t>{9});
+  EXPECT_EQ(testing::ReadBytes(directory / "state.tape"),
+            (std::vector<std::uint8_t>{'o', 't', 'h', 'e', 'r'}));
+  std::vector<TapeEntry> kept;
+  ASSERT_TRUE(LoadTapeFile(TapeFileBeside(*s.DivertedTo()), kept, error)) << error;
+  EXPECT_EQ(kept, s.TapeEntries());
+  EXPECT_EQ(kept.size(), 2u);
+}
+
 // Runs batch mode in a child that may write files of at most `limit`
 // bytes, as a full disk would allow; its exit status.
 int RunWithFileLimit(const std::vector<std::string>& args, rlim_t limit) {
