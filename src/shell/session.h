@@ -28,9 +28,9 @@
 #include "shell/keyboard_map.h"
 #include "shell/message_words.h"
 #include "shell/shell_platform.h"
+#include "shell/stack_view.h"
 #include "shell/state_file_lock.h"
 #include "shell/state_file_writer.h"
-#include "shell/stack_view.h"
 #include "shell/tape.h"
 #include "shell/undo_history.h"
 
