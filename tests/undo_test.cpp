@@ -6,6 +6,7 @@
 #include "keys/machine.h"
 #include "shell/batch/batch_mode.h"
 #include "shell/batch/report.h"
+#include "temporary_directory.h"
 
 namespace quillix {
 namespace {
@@ -98,6 +99,23 @@ TEST_F(UndoTest, NothingIsTakenBackWhileARunGoesOn) {
   }
   EXPECT_FALSE(s.CanUndo());
   s.Stop();
+}
+
+TEST(UndoSaving, AStepTakenBackIsSavedAsAnyChange) {
+  testing::TemporaryDirectory directory;
+  const std::filesystem::path state = directory / "state";
+  {
+    BatchSession b;
+    b.SessionOf().Start(state);
+    ASSERT_TRUE(b.Keys("7 STO 1 9 STO 1"));
+    std::string error;
+    ASSERT_TRUE(b.SessionOf().Save(error)) << error;
+    ASSERT_TRUE(b.Keys("UNDO UNDO"));  // R1 is 7 again
+    ASSERT_TRUE(b.SessionOf().SaveIfChanged(error)) << error;
+  }
+  BatchSession again;
+  again.SessionOf().Start(state);
+  EXPECT_EQ(again.Machine().Registers[1].re, 7.0);
 }
 
 TEST_F(UndoTest, CtrlZAndCtrlShiftZ) {
