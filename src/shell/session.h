@@ -238,8 +238,9 @@ class Session {
 
   // The tape: one entry per completed operation (a key that ended an entry
   // or computed, or a whole program run), oldest first, at most
-  // kTapeEntries. Kept in "STATE.tape" beside the state file, written when
-  // the state is (Save, SaveIfChanged).
+  // kTapeEntries. Kept in "STATE.tape" beside the state file (beside the
+  // conflict file once another writer got in), written when the state is
+  // (Save, SaveIfChanged).
   std::vector<TapeEntry> TapeEntries();
   // Changes whenever the tape does: a panel redraws its rows only then.
   std::uint64_t TapeVersion();
