@@ -79,7 +79,7 @@ ProgramRun RunWithoutDisplay(const std::filesystem::path& program,
                              const std::filesystem::path& home) {
   const std::filesystem::path err = home / "stderr.txt";
   const std::string command =
-      "timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER HOME=" + home.string() +
+      "timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME=" + home.string() +
       " XDG_DATA_HOME=" + (home / "data").string() +
       " XDG_CONFIG_HOME=" + (home / "config").string() + " XDG_RUNTIME_DIR=" + home.string() + " " +
       program.string() + " 2> " + err.string();

@@ -3,7 +3,7 @@
 #include <exception>
 #include <iostream>
 
-#include "shell/sdl/calculator_window.h"
+#include "shell/qt/calculator_window.h"
 
 // Nothing may escape into the loader: a font that cannot be read, or memory
 // that runs out, ends the window with a message and status 1.

@@ -11,7 +11,7 @@ It starts QUILLIX itself, so that the window joins this session's bus, and
 checks: the application is there with its frame; every key of the portrait
 face is a push button with a name of its own and a "click" action; the
 display reads 0.0000, and clicking 7 makes it read 7 with a text-changed
-event and an announcement; the frame is active once the window has the
+event and a notification of 7 shown (what screen readers speak); the frame is active once the window has the
 keyboard; Tab sends a key's focused-state event; Ctrl+R turns the window and
 the buttons become those of the landscape face. It exits 0 when every check
 holds, 1 with the failures on stderr otherwise.
@@ -28,7 +28,7 @@ import warnings
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi, GLib  # noqa: E402
+from gi.repository import Atspi, Gio, GLib  # noqa: E402
 
 # The action's name is read through the call every version of the typelib
 # has, deprecated or not.
@@ -126,14 +126,25 @@ def check_buttons(frame, expected, face):
     return names
 
 
+def turn_accessibility_on():
+    """Says on the session bus that assistive technology is in use, as a
+    screen reader does when it starts: toolkits join the bus only then."""
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
+                  GLib.Variant("(ssv)", ("org.a11y.Status", "IsEnabled", GLib.Variant("b", True))),
+                  None, Gio.DBusCallFlags.NONE, 5000, None)
+
+
 def main():
     binary, portrait_keys, landscape_keys = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+    turn_accessibility_on()
     listener = Atspi.EventListener.new(on_event)
     for kind in (
         "object:state-changed:focused",
         "object:children-changed",
         "object:text-changed:insert",
         "object:announcement",
+        "object:state-changed:showing",
     ):
         listener.register(kind)
 
@@ -159,8 +170,11 @@ def main():
                                          if e[0].startswith("object:text-changed:insert")
                                          and e[2] == "7"], 5)
             check(inserted, f"no text-changed event from the display: {events}")
-            announced = wait_for(lambda: [e for e in events if e[0] == "object:announcement"], 5)
-            check(announced, f"no announcement of the display: {events}")
+            announced = wait_for(lambda: [e for e in events
+                                          if e[0] == "object:state-changed:showing"
+                                          and e[1] == 1 and e[2] == "7"
+                                          and e[3] == Atspi.Role.NOTIFICATION], 5)
+            check(announced, f"no notification of the display's value: {events}")
 
         window_id = subprocess.run(
             ["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Quillix$"],

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +24,6 @@
 #include "core/keytable.h"
 #include "shell/face/layout.h"
 #include "shell/face/screen.h"
-#include "shell/sdl/x11_clipboard.h"
 #include "shell/software/png_file.h"
 #include "temporary_directory.h"
 
@@ -110,6 +110,7 @@ class DesktopTest : public ::testing::Test {
 
   void StartWindow(const std::vector<std::string>& args = {}, bool findIt = true) {
     std::filesystem::create_directories(home_.Path() / "run");
+    std::filesystem::permissions(home_.Path() / "run", std::filesystem::perms::owner_all);
     window_ = ::fork();
     if (window_ == 0) {
       ::setenv("DISPLAY", display_.c_str(), 1);
@@ -146,7 +147,7 @@ class DesktopTest : public ::testing::Test {
     X("xdotool windowfocus --sync " + id_ + " key ctrl+q");
     return WaitForEnd();
   }
-  // A message box, found by its title: SDL names it in a way xdotool's
+  // A message box, found by its title: the toolkit may name it in a way xdotool's
   // search does not read, so the window tree is searched instead.
   std::string MessageBox(const std::string& title, int milliseconds = 10000) {
     for (int i = 0; i < milliseconds / 100; ++i) {
@@ -420,60 +421,59 @@ TEST_F(DesktopTest, TheProgramTravelsThroughTheClipboard) {
 }
 
 // The clipboard is read whole, with its length: a NUL inside is seen (the
-// text is no listing, and nothing of it is pasted), and a text too large for
-// one transfer comes in its parts up to the size that tells it is too large.
+// text is no listing, and nothing of it is pasted, where the steps before
+// the NUL were once pasted); a text larger than any listing is refused, and
+// its owner still holds the whole of it; a listing that comes in many parts
+// comes whole.
 TEST_F(DesktopTest, TheClipboardIsReadWithItsLength) {
-  ::setenv("DISPLAY", display_.c_str(), 1);
   const auto offer = [&](const std::string& bytes) {
     const std::filesystem::path file = home_.Path() / "clipboard.bin";
     testing::WriteBytes(file, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     X("xclip -selection clipboard -i " + file.string() + " >/dev/null");
     Sleep(100);
   };
-  constexpr std::size_t kLongest = 1 << 20;
+  const auto listing = [&] {
+    return Shell(std::string(QUILLIX_BINARY) + " --state " + StateFile().string() +
+                 " --list-program");
+  };
+  std::filesystem::create_directories(StateFile().parent_path());
+  Recall(StateFile(), "g R/S 7 g R/S");
+  StartWindow();
+  ASSERT_FALSE(id_.empty());
+  // Program mode, paste; the message goes with a key; run mode again.
+  const auto paste = [&](bool refused) {
+    X("xdotool windowfocus --sync " + id_ + " key g r ctrl+shift+v");
+    Sleep(300);
+    X("xdotool windowfocus --sync " + id_ + (refused ? " key g g r" : " key g r"));
+    Sleep(100);
+  };
   const std::string withNul(
       "2\n3\0"
       "4\n",
       6);
   offer(withNul);
-  X11ClipboardRead read = ReadX11Clipboard(0, std::chrono::milliseconds(2000), kLongest);
-  ASSERT_TRUE(read.readable);
-  EXPECT_EQ(read.text, withNul);
+  paste(true);
   const std::string large = std::string(3 << 20, '1');
   offer(large);
-  read = ReadX11Clipboard(0, std::chrono::milliseconds(2000), kLongest);
-  ASSERT_TRUE(read.text.has_value());
-  EXPECT_EQ(read.text->size(), kLongest + 1);
-  EXPECT_TRUE(*read.text == large.substr(0, kLongest + 1));
-  // The owner was read to the end: it still holds the whole text.
+  paste(true);
   EXPECT_EQ(X("timeout 5 xclip -o -selection clipboard | wc -c"),
             std::to_string(large.size()) + "\n");
-  const std::string listing = std::string(300000, '#') + "\n5\n";  // in parts, but whole
-  offer(listing);
-  read = ReadX11Clipboard(0, std::chrono::milliseconds(2000), kLongest);
-  ASSERT_TRUE(read.text.has_value());
-  EXPECT_EQ(read.text->size(), listing.size());
-  EXPECT_TRUE(*read.text == listing);
+  EXPECT_EQ(EndWindow(), 0);
+  EXPECT_EQ(listing(), "001:      7\n");
 
-  // In the window: a text with a NUL is refused whole, where the steps before
-  // the NUL were once pasted.
-  std::filesystem::create_directories(StateFile().parent_path());
-  Recall(StateFile(), "g R/S 7 g R/S");
-  offer(withNul);
   StartWindow();
   ASSERT_FALSE(id_.empty());
-  X("xdotool windowfocus --sync " + id_ + " key g r ctrl+shift+v");
-  Sleep(300);
-  X("xdotool windowfocus --sync " + id_ + " key g g r");  // the message, then run mode
-  Sleep(100);
+  offer(std::string(300000, '#') + "\n5\n");  // in parts, but whole
+  paste(false);
   EXPECT_EQ(EndWindow(), 0);
-  EXPECT_EQ(
-      Shell(std::string(QUILLIX_BINARY) + " --state " + StateFile().string() + " --list-program"),
-      "001:      7\n");
+  const std::string both = listing();
+  EXPECT_EQ(std::count(both.begin(), both.end(), '\n'), 2) << both;
+  EXPECT_NE(both.find("      5\n"), std::string::npos) << both;
+  EXPECT_NE(both.find("      7\n"), std::string::npos) << both;
 }
 
 // A screen reader's view, through the desktop's accessibility bus: a client
-// on a session bus of its own (tests/sdl/atspi_client.py) starts the window,
+// on a session bus of its own (tests/window/atspi_client.py) starts the window,
 // finds it, checks that every key is a named push button that clicks, that
 // clicking 7 shows 7 in the display's text, that Tab sends a key's focus
 // and that the turned window's buttons are those of the landscape face.
@@ -487,7 +487,7 @@ TEST_F(DesktopTest, AScreenReaderFindsEveryKeyAndFollowsClicksFocusAndTheTurn) {
                     "(scripts/install-deps.sh installs them)";
   }
   std::filesystem::create_directories(home_.Path() / "run");
-  const std::string client = std::string(QUILLIX_SOURCE_DIR) + "/tests/sdl/atspi_client.py";
+  const std::string client = std::string(QUILLIX_SOURCE_DIR) + "/tests/window/atspi_client.py";
   const std::string report =
       X("timeout 120 dbus-run-session -- /usr/bin/python3 " + client + " " + QUILLIX_BINARY + " " +
         std::to_string(FaceKeyCount(kLayoutPortrait)) + " " +
