@@ -23,6 +23,9 @@ PACKAGES="$PACKAGES dpkg-dev librsvg2-bin lintian desktop-file-utils appstream x
 # accessibility bus; its test starts a session bus with the AT-SPI registry
 # and reads the bus with the system's python3 through GObject introspection.
 PACKAGES="$PACKAGES dbus at-spi2-core python3-gi gir1.2-atspi-2.0"
+# What a blind user hears: Orca speaks the window through speech-dispatcher
+# into a file, under a user of the test's own (nss_wrapper gives it a name).
+PACKAGES="$PACKAGES orca speech-dispatcher libnss-wrapper"
 
 # emscripten compiles the engine for the browser (its own libc++, no ports);
 # googletest is GoogleTest's source, built with it for the tests under node;
