@@ -22,7 +22,7 @@
 namespace quillix {
 namespace {
 
-constexpr Update kRepaint{true, std::nullopt};
+constexpr Update kRepaint{true, std::nullopt, std::nullopt};
 
 }  // namespace
 
@@ -501,15 +501,25 @@ Update Session::RunCommand(WindowCommand command) {
     case WindowCommand::Quit:
       platform_.RequestExit();
       return {};
-    case WindowCommand::ZoomIn:
-      return Zoom(ZoomStepUp(zoom_));
-    case WindowCommand::ZoomOut:
-      return Zoom(ZoomStepDown(zoom_));
+    case WindowCommand::ZoomIn: {
+      Update update = Zoom(ZoomStepUp(zoom_));
+      if (!update.resize || *update.resize == WindowSizeAt(zoom_)) {
+        update.zoomLimit = ZoomLimit::Largest;
+      }
+      return update;
+    }
+    case WindowCommand::ZoomOut: {
+      Update update = Zoom(ZoomStepDown(zoom_));
+      if (update.resize && *update.resize == WindowSizeAt(zoom_)) {
+        update.zoomLimit = ZoomLimit::Smallest;
+      }
+      return update;
+    }
     case WindowCommand::ZoomReset:
       return Zoom(resetZoom_);
     case WindowCommand::Turn:
       if (base_.screenClass == ScreenClass::Square) return {};
-      return Update{false, FitDesktop(TurnedWindowSize())};
+      return Update{false, FitDesktop(TurnedWindowSize()), std::nullopt};
   }
   return {};
 }
@@ -529,7 +539,7 @@ Update Session::Zoom(double zoom) {
     // Zooming in stops at the desktop's size.
     if (zoom > zoom_) return {};
   }
-  return Update{false, size};
+  return Update{false, size, std::nullopt};
 }
 
 Update Session::Timer(TimerId id) {

@@ -37,6 +37,7 @@ warnings.filterwarnings("ignore", category=DeprecationWarning)
 DEADLINE = 20.0
 failures = []
 events = []
+menu_events = []  # the popup menus that said they are shown
 
 
 def check(condition, message):
@@ -73,6 +74,8 @@ def on_event(event):
     except GLib.Error:
         source, role = "", None
     events.append((event.type, event.detail1, source, role))
+    if event.type == "object:state-changed:showing" and role == Atspi.Role.POPUP_MENU:
+        menu_events.append(event.source)
 
 
 def application():
@@ -135,6 +138,42 @@ def turn_accessibility_on():
                   None, Gio.DBusCallFlags.NONE, 5000, None)
 
 
+MENU_ITEMS = ["Copy X", "Paste into X", "Copy the program", "Memory window", "Zoom in",
+              "Zoom out", "Actual size", "Turn the calculator", "Keyboard shortcuts", "Help",
+              "About Quillix", "Quit"]
+
+
+def shown_menus():
+    """The popup menus shown since the events were cleared, as a screen
+    reader hears of them (a popup is no child of the application)."""
+    found = []
+    for kind, detail, _, role in events:
+        if kind == "object:state-changed:showing" and detail == 1 and role == Atspi.Role.POPUP_MENU:
+            found.append(True)
+    return found
+
+
+def check_menu(app, window, gesture, how):
+    """The gesture opens the window's menu with every command named; Escape
+    closes it."""
+    xdotool("mousemove", "--window", window, "40", "80")
+    events.clear()
+    menu_events.clear()
+    xdotool(*gesture)
+    opened = wait_for(lambda: [m for m in menu_events if m.get_role() == Atspi.Role.POPUP_MENU
+                               and m.get_state_set().contains(Atspi.StateType.SHOWING)], 5)
+    if check(opened, f"{how}: no menu shown on the bus: {events}"):
+        items = [c for c in children(opened[0]) if c is not None
+                 and c.get_role() == Atspi.Role.MENU_ITEM]
+        names = [item.get_name().split("\t")[0] for item in items]
+        missing = [n for n in MENU_ITEMS if n not in names]
+        check(not missing, f"{how}: the menu lacks {missing}: {names}")
+    xdotool("key", "Escape")
+    closed = wait_for(lambda: not opened or not opened[0].get_state_set().contains(
+        Atspi.StateType.SHOWING), 5)
+    check(closed, f"{how}: Escape left the menu open")
+
+
 def main():
     binary, portrait_keys, landscape_keys = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
     turn_accessibility_on()
@@ -188,6 +227,9 @@ def main():
         focused = wait_for(lambda: [e for e in events if e[0] == "object:state-changed:focused"
                                     and e[1] == 1 and e[3] == Atspi.Role.PUSH_BUTTON], 5)
         check(focused, "Tab: no focused-state event from a key")
+
+        check_menu(app, window_id[0], ["click", "--window", window_id[0], "3"], "a right click")
+        check_menu(app, window_id[0], ["key", "--window", window_id[0], "shift+F10"], "Shift+F10")
 
         events.clear()
         xdotool("key", "--window", window_id[0], "ctrl+r")

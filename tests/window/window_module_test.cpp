@@ -2,7 +2,10 @@
 // events: pen taps at the keys' places, PC keys, resizes and the close.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -19,6 +22,9 @@
 #include "shell/batch/report.h"
 #include "shell/face/layout.h"
 #include "shell/qt/calculator_window.h"
+#include "shell/qt/face_widget.h"
+#include "shell/qt/key_names.h"
+#include "shell/qt/window_menu.h"
 #include "shell/window_settings.h"
 #include "temporary_directory.h"
 
@@ -173,6 +179,152 @@ TEST_F(WindowModuleTest, AFailedSaveEndsWithStatusFour) {
                       std::ofstream(folder) << "not a folder";
                     }),
             4);
+}
+
+// One press per finger: a second finger down releases the first's key
+// (which acts), and each finger's lift releases only its own.
+TEST_F(WindowModuleTest, EachFingerPressesItsOwnKey) {
+  static QPointingDevice* screen = QTest::createTouchDevice();
+  auto middle = [](KeyCellId cell) {
+    const Rect r = KeyGeometry(kLayoutPortrait, cell)->rect.Scaled(kDefaultScreen.scale);
+    return QPoint(r.x + r.w / 2, r.y + r.h / 2);
+  };
+  const QPoint two = middle(DigitCell(2));
+  const QPoint three = middle(DigitCell(3));
+  std::vector<Event> events = {
+      [&](QWidget& w) { QTest::touchEvent(&w, screen).press(0, two); },
+      [&](QWidget& w) { QTest::touchEvent(&w, screen).stationary(0).press(1, three); },
+      [&](QWidget& w) { QTest::touchEvent(&w, screen).release(0, two).stationary(1); },
+      [&](QWidget& w) { QTest::touchEvent(&w, screen).release(1, three); }};
+  ASSERT_EQ(RunWith(events), 0);
+  EXPECT_EQ(SavedDisplay(), "23.0000");  // both keys typed, in order
+}
+
+TEST(WindowKeys, QtKeysGetTheKeyboardMapsNames) {
+  const struct {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    std::optional<std::string_view> name;
+    bool ctrl;
+    bool shift;
+  } kCases[] = {
+      {Qt::Key_A, Qt::ShiftModifier, "a", false, true},
+      {Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier, "c", true, true},
+      {Qt::Key_Plus, Qt::KeypadModifier, "+", false, false},
+      {Qt::Key_7, Qt::KeypadModifier, "7", false, false},
+      {Qt::Key_Enter, Qt::KeypadModifier, "Enter", false, false},
+      {Qt::Key_Backtab, Qt::ShiftModifier, "Tab", false, true},
+      {Qt::Key_Space, Qt::NoModifier, "Space", false, false},
+      {Qt::Key_Q, Qt::AltModifier, std::nullopt, false, false},
+      {Qt::Key_F10, Qt::NoModifier, std::nullopt, false, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.key);
+    const std::optional<PcKey> key = PcKeyOf(c.key, c.modifiers);
+    ASSERT_EQ(key.has_value(), c.name.has_value());
+    if (!key) continue;
+    EXPECT_EQ(key->name, *c.name);
+    EXPECT_EQ(key->ctrl, c.ctrl);
+    EXPECT_EQ(key->shift, c.shift);
+  }
+}
+
+TEST(WindowKeys, EveryChordOfTheMapIsAKeyAgain) {
+  for (const CommandBinding& b : CommandBindings()) {
+    SCOPED_TRACE(b.chord);
+    const std::optional<PcKey> key = ChordKey(b.chord);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->ctrl, b.chord.starts_with("Ctrl+"));
+    EXPECT_EQ(key->shift, b.chord.find("Shift+") != std::string_view::npos);
+    // The chord's key acts as the command: the map itself says so.
+    BatchSession batch;
+    EXPECT_EQ(ActionOf(*key, batch.Machine()).command, b.command);
+  }
+  EXPECT_FALSE(ChordKey(""));
+  EXPECT_FALSE(ChordKey("Ctrl+"));
+}
+
+// The menu has every command of the window, each with its chord, and its
+// lines take the keyboard's road: Copy X puts X on the clipboard.
+TEST_F(WindowModuleTest, TheMenuHasEveryCommandAndDoesIt) {
+  std::vector<QString> texts;
+  std::vector<Event> events = {Key(true, Qt::Key_4), Key(false, Qt::Key_4), Key(true, Qt::Key_2),
+                               Key(false, Qt::Key_2), [&](QWidget& w) {
+                                 static_cast<FaceWidget&>(w).OpenMenu(w.mapToGlobal(QPoint(5, 5)));
+                                 QMenu* menu = w.findChild<QMenu*>();
+                                 ASSERT_NE(menu, nullptr);
+                                 for (QAction* a : menu->actions()) texts.push_back(a->text());
+                                 for (QAction* a : menu->actions()) {
+                                   if (a->text().startsWith("Copy X")) a->trigger();
+                                 }
+                                 menu->close();
+                               }};
+  ASSERT_EQ(RunWith(events), 0);
+  for (const CommandBinding& b : CommandBindings()) {
+    const QString line = CommandLabel(b.command) + "\t" + QString::fromUtf8(b.chord.data());
+    bool found = false;
+    for (const QString& t : texts) found = found || t == line;
+    // A command with two chords shows the first.
+    if (b.chord != "Ctrl+=") {
+      EXPECT_TRUE(found) << line.toStdString();
+    }
+  }
+  EXPECT_EQ(SavedDisplay(), "42.0000");
+}
+
+// What a screen reader reads of the tree (its events need a desktop's bus:
+// the Xvfb and Orca tests hear them): the face's frame with a button per
+// key and the labels; a press through the bus types the key, the display
+// and the notification read the value; Tab gives a key the focus.
+TEST_F(WindowModuleTest, AScreenReaderFindsTheKeysReadsValuesAndFollowsTheFocus) {
+  int children = 0;
+  QString firstName, displayAfter, noticeAfter, focused;
+  QAccessible::Role role = QAccessible::NoRole;
+  QAccessible::Role last = QAccessible::NoRole;
+  auto frameOf = [](QWidget& w) { return QAccessible::queryAccessibleInterface(&w); };
+  std::vector<Event> steps = {
+      [&](QWidget& w) {
+        QAccessibleInterface* frame = frameOf(w);
+        ASSERT_NE(frame, nullptr);
+        role = frame->role();
+        children = frame->childCount();
+        ASSERT_GT(children, 0);
+        firstName = frame->child(0)->text(QAccessible::Name);
+        last = frame->child(children - 1)->role();
+        for (int i = 0; i < children; ++i) {
+          QAccessibleInterface* key = frame->child(i);
+          if (key->role() == QAccessible::Button && key->text(QAccessible::Name) == "7") {
+            key->actionInterface()->doAction(key->actionInterface()->actionNames().front());
+          }
+        }
+      },
+      [&](QWidget& w) {
+        QAccessibleInterface* frame = frameOf(w);
+        for (int i = 0; i < frame->childCount(); ++i) {
+          QAccessibleInterface* child = frame->child(i);
+          if (child->text(QAccessible::Description) == "display") {
+            displayAfter = child->text(QAccessible::Name);
+          }
+          if (child->role() == QAccessible::Notification) {
+            noticeAfter = child->text(QAccessible::Name);
+          }
+        }
+      },
+      Key(true, Qt::Key_Tab), Key(false, Qt::Key_Tab),
+      [&](QWidget& w) {
+        QAccessibleInterface* key = frameOf(w)->focusChild();
+        ASSERT_NE(key, nullptr);
+        focused = key->text(QAccessible::Name);
+      }};
+  ASSERT_EQ(RunWith(steps), 0);
+  EXPECT_EQ(role, QAccessible::Window);
+  EXPECT_EQ(children, FaceKeyCount(kLayoutPortrait) + 3);  // display, annunciators, notice
+  EXPECT_EQ(last, QAccessible::Notification);
+  EXPECT_FALSE(firstName.isEmpty());
+  EXPECT_EQ(displayAfter, "7");
+  EXPECT_EQ(noticeAfter, "7");
+  EXPECT_EQ(focused, firstName);
+  EXPECT_EQ(SavedDisplay(), "7.0000");
 }
 
 }  // namespace

@@ -207,15 +207,15 @@ AccessibleFace* AccessibleFace::Of(QWidget* face) {
   return nullptr;
 }
 
+static QAccessibleInterface* FaceFactory(const QString&, QObject* object) {
+  auto* widget = qobject_cast<QWidget*>(object);
+  if (widget == nullptr || AccessibleFace::Of(widget) == nullptr) return nullptr;
+  return new WindowInterface(widget);
+}
+
+// Qt forgets its factories with its application, and keeps one copy of each.
 void AccessibleFace::InstallFactory() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  QAccessible::installFactory([](const QString&, QObject* object) -> QAccessibleInterface* {
-    auto* widget = qobject_cast<QWidget*>(object);
-    if (widget == nullptr || Of(widget) == nullptr) return nullptr;
-    return new WindowInterface(widget);
-  });
+  QAccessible::installFactory(FaceFactory);
 }
 
 QAccessibleInterface* AccessibleFace::FaceInterface() const {

@@ -47,6 +47,8 @@ class AccessibleFace : public AccessibilityListener {
   // Window pixels of the model on the screen, in Qt's pixels.
   QRect OnScreen(const Rect& bounds) const;
   void Tap(KeyCellId cell) const;
+  // Says a short notice through the notification, as a value is said.
+  void Notify(const QString& text) { Announce(text); }
   // What the notification says: the last value announced.
   const QString& Notice() const { return notice_; }
 

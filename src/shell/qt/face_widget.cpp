@@ -1,14 +1,19 @@
 #include "shell/qt/face_widget.h"
 
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QTouchEvent>
 #include <cmath>
 
 #include "shell/qt/accessible_face.h"
 #include "shell/qt/key_names.h"
+#include "shell/qt/window_menu.h"
 #include "shell/software/software_canvas.h"
 
 namespace quillix {
@@ -16,6 +21,15 @@ namespace {
 
 // Fingers are numbered apart from the mouse, whose pointer is 0.
 constexpr int kFirstFinger = 1;
+// How long a notice stays over the face.
+constexpr int kNoticeMilliseconds = 2000;
+// The key id of the menu's chords: no physical key has it.
+constexpr int kMenuKeyId = -1;
+
+bool OpensTheMenu(const QKeyEvent& event) {
+  const Qt::KeyboardModifiers others = event.modifiers() & ~Qt::ShiftModifier;
+  return (event.key() == Qt::Key_F10 && others == Qt::NoModifier) || event.key() == Qt::Key_Menu;
+}
 
 }  // namespace
 
@@ -46,6 +60,9 @@ FaceWidget::FaceWidget(Session& session, std::shared_ptr<GlyphRenderer> glyphs,
 }
 
 FaceWidget::~FaceWidget() {
+  // The menu goes while the face is whole: what it asks of its parent as it
+  // goes must find the face, not a widget half destroyed.
+  delete menu_;
   accessible_.reset();
   session_.SetCanvasFactory({});
 }
@@ -76,6 +93,16 @@ QSize FaceWidget::LogicalSize(WindowSize device) const {
 void FaceWidget::Show(const Update& update) {
   if (update.resize) resize(LogicalSize(*update.resize));
   if (update.repaint) this->update();
+  if (update.zoomLimit) SayZoomLimit(*update.zoomLimit);
+}
+
+// Seen for a moment over the face, and heard as a value is.
+void FaceWidget::SayZoomLimit(ZoomLimit limit) {
+  const QString text = limit == ZoomLimit::Largest
+                           ? QStringLiteral("The face is as large as the screen allows")
+                           : QStringLiteral("The face is as small as it can be read");
+  QToolTip::showText(mapToGlobal(rect().center()), text, this, rect(), kNoticeMilliseconds);
+  if (QAccessible::isActive()) accessible_->Notify(text);
 }
 
 void FaceWidget::Deliver(const Update& update) {
@@ -154,6 +181,19 @@ void FaceWidget::Touch(QTouchEvent* event) {
 }
 
 void FaceWidget::keyPressEvent(QKeyEvent* event) {
+  if (OpensTheMenu(*event)) {
+    // Beside the key in the ring, else at the window's middle.
+    QPoint where = rect().center();
+    if (const std::optional<KeyCellId> focus = session_.FocusedKey()) {
+      for (const AccessibleKey& key : session_.Accessibility().Current().keys) {
+        if (key.cell == *focus) {
+          where = QPoint(static_cast<int>((key.bounds.x + key.bounds.w) / Ratio()),
+                         static_cast<int>((key.bounds.y + key.bounds.h) / Ratio()));
+        }
+      }
+    }
+    return OpenMenu(mapToGlobal(where));
+  }
   const std::optional<PcKey> key = PcKeyOf(event->key(), event->modifiers());
   if (!key) return QWidget::keyPressEvent(event);
   if (event->isAutoRepeat()) return;  // a held key presses once
@@ -163,6 +203,29 @@ void FaceWidget::keyPressEvent(QKeyEvent* event) {
 void FaceWidget::keyReleaseEvent(QKeyEvent* event) {
   if (event->isAutoRepeat()) return;
   Deliver(session_.KeyUp(KeyIdOf(*event)));
+}
+
+void FaceWidget::contextMenuEvent(QContextMenuEvent* event) {
+  OpenMenu(event->globalPos());
+}
+
+void FaceWidget::OpenMenu(QPoint where) {
+  const auto about = [this] {
+    QMessageBox::about(this, QStringLiteral("About Quillix"),
+                       QStringLiteral("<p><b>Quillix %1</b></p><p>A programmable scientific "
+                                      "calculator in Reverse Polish Notation.</p>")
+                           .arg(QStringLiteral(QUILLIX_VERSION)));
+  };
+  if (menu_ == nullptr) {
+    menu_ = MakeMenu(this, MenuLines([this] { ShowShortcutsWindow(this); }, about),
+                     [this](const PcKey& key) { PressChord(key); });
+  }
+  menu_->popup(where);
+}
+
+void FaceWidget::PressChord(const PcKey& key) {
+  Deliver(session_.KeyDown(key, kMenuKeyId));
+  Deliver(session_.KeyUp(kMenuKeyId));
 }
 
 void FaceWidget::changeEvent(QEvent* event) {

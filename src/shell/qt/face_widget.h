@@ -5,6 +5,7 @@
 // pixel ratio. It decides nothing of its own about keys, layouts or saving.
 // The session works in device pixels; the widget converts at its edge.
 
+#include <QMenu>
 #include <QTouchEvent>
 #include <QWidget>
 #include <functional>
@@ -33,6 +34,8 @@ class FaceWidget : public QWidget {
   WindowSize DevicePixels(QSize size) const;
   QSize LogicalSize(WindowSize device) const;
   double Ratio() const;
+  // The window's menu at that place on the screen.
+  void OpenMenu(QPoint where);
 
  protected:
   bool event(QEvent* event) override;
@@ -43,6 +46,7 @@ class FaceWidget : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   // Tab moves the ring on the face, not Qt's focus between widgets.
   bool focusNextPrevChild(bool) override { return false; }
 
@@ -53,11 +57,17 @@ class FaceWidget : public QWidget {
 
   // Presses and releases the key as the pen does (a screen reader's click).
   void Tap(KeyCellId cell);
+  void SayZoomLimit(ZoomLimit limit);
+  // A chord pressed and released, as from the keyboard (the menu's).
+  void PressChord(const PcKey& key);
 
   Session& session_;
   std::function<void()> afterInput_;
   SoftwareCanvas* canvas_ = nullptr;
   std::unique_ptr<AccessibleFace> accessible_;
+  // One menu for the window's life: screen readers keep hold of what they
+  // were shown.
+  QMenu* menu_ = nullptr;
 };
 
 // Tells two presses of one physical key apart: the key-up of a key

@@ -31,6 +31,8 @@ namespace {
 
 // Room for the title bar the desktop adds above the client area.
 constexpr int kTitleBarAllowance = 32;
+// A first window leaves most of the desktop to the rest of the user's work.
+constexpr double kFirstWindowShare = 0.6;
 constexpr int kDisplayLost = 1;
 constexpr int kStateFileRefused = 2;
 constexpr const char* kNotSavedTitle = "Quillix: not saved";
@@ -250,15 +252,19 @@ WindowStart PlanWindow(Session& session, const WindowOptions& options,
   const WindowSize usable = UsableArea(ratio);
   const bool known = usable.width > 0 && usable.height > 0;
   const double fits = known ? session.ZoomThatFits(usable) : 1.0;
+  const double first =
+      known ? session.ZoomThatFits(
+                  {usable.width, static_cast<int>(usable.height * kFirstWindowShare)})
+            : 1.0;
   // The zoom asked for and the one kept are in desktop pixels per screen
   // pixel: at a scale factor of 2 the face is twice as many device pixels.
   const double asked = options.zoom ? *options.zoom : settings.zoom;
-  double zoom = asked > 0 ? asked * ratio : fits;
+  double zoom = asked > 0 ? asked * ratio : first;
   if (known) zoom = std::min(zoom, fits);
   const int scale = session.ScreenOf().scale;
   const double smallest = SmallestReadableZoom(scale);
   zoom = std::max(zoom, smallest);
-  session.SetResetZoom(fits);
+  session.SetResetZoom(first);
   if (known) session.SetLargestWindow(usable);
 
   WindowStart start;
