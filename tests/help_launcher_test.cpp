@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "shell/batch/batch_mode.h"
 #include "temporary_directory.h"
 
 namespace quillix {
@@ -94,6 +95,33 @@ TEST(HelpLauncher, WithoutXdgOpenOnlyStderrHearsOfIt) {
   std::ostringstream err;
   OpenGuide(err);
   EXPECT_NE(err.str().find("cannot open the guide"), std::string::npos) << err.str();
+}
+
+// F1 opens the guide where it tells about what the calculator shows, and
+// every section it names is in the guide.
+TEST(HelpLauncher, HelpOpensAtTheSectionForTheMoment) {
+  const struct {
+    const char* keys;
+    std::string_view section;
+  } kCases[] = {
+      {"2 ENTER 3 +", "Main_Contents"},
+      {"0 1/x", "messages"},
+      {"g R/S", "programming"},
+      {"5 STO 1 MEM", "w-memory"},
+      {"2 ENTER f SIN SQRT f CHS 1 f RCL", "Main_Contents"},
+      {"2 ENTER f SIN SQRT RCL CHS SQRT", "matrices"},
+  };
+  std::ifstream file(std::string(QUILLIX_SOURCE_DIR) + "/docs/quillix.html");
+  std::stringstream guide;
+  guide << file.rdbuf();
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.keys);
+    BatchSession batch;
+    ASSERT_TRUE(batch.Keys(c.keys));
+    batch.Settle();
+    EXPECT_EQ(GuideSectionFor(batch.Machine()), c.section);
+    EXPECT_NE(guide.str().find("id=\"" + std::string(c.section) + "\""), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include <system_error>
 #include <thread>
 
+#include "core/screens.h"
+#include "matrix/matrix_operation.h"
+
 extern char** environ;
 
 namespace quillix {
@@ -79,11 +82,24 @@ std::string FileUrl(const fs::path& file, std::string_view fragment) {
   return url;
 }
 
-void OpenGuide(std::ostream& err) {
+std::optional<fs::path> FindGuide() {
   std::error_code ec;
   const fs::path executable = fs::read_symlink("/proc/self/exe", ec);
   const std::vector<fs::path> candidates = GuideCandidates(executable);
-  const std::optional<fs::path> guide = FirstExisting(candidates);
+  return FirstExisting(candidates);
+}
+
+std::string_view GuideSectionFor(const MachineState& m) {
+  if (m.Work.ScreenState == kMemoryScreen) return "w-memory";
+  if (m.Work.ScreenState == kKeystrokesScreen) return "w-special";
+  if (m.Mode.EntryState == kMessageShown) return "messages";
+  if (m.Work.ProgramMode) return "programming";
+  if (IsMatrixIndex(MatrixIndexOf(m.X))) return "matrices";
+  return kGuideAnchor;
+}
+
+void OpenGuide(std::ostream& err) {
+  const std::optional<fs::path> guide = FindGuide();
   if (!guide) {
     err << "quillix: the guide " << kGuideName << " is not installed\n";
     return;

@@ -8,7 +8,10 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "core/state.h"
 
 namespace quillix {
 
@@ -32,5 +35,14 @@ std::string FileUrl(const std::filesystem::path& file, std::string_view fragment
 // Opens the guide at its contents with xdg-open; failures are told on `err`
 // and change nothing else.
 void OpenGuide(std::ostream& err);
+
+// The guide as installed beside this program (or in the sources of its
+// build); nothing when it is not there.
+std::optional<std::filesystem::path> FindGuide();
+
+// The section of the guide about what the calculator shows now: the memory
+// window, the special keystrokes page, a message, program mode, a matrix in
+// X; the contents otherwise.
+std::string_view GuideSectionFor(const MachineState& m);
 
 }  // namespace quillix

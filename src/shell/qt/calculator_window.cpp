@@ -1,12 +1,16 @@
 #include "shell/qt/calculator_window.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
+#include <QUrl>
 #include <iostream>
 #include <memory>
 #include <optional>
 
+#include "shell/help_launcher.h"
 #include "shell/qt/face_widget.h"
 #include "shell/qt/qt_platform.h"
 #include "shell/qt/window_start.h"
@@ -66,6 +70,23 @@ class WindowLoop {
   bool saveFailureSaid_ = false;
 };
 
+// The guide at that section, opened by the desktop; when nothing opens it,
+// the window says where it is.
+void OpenGuideAt(QWidget* window, const std::string& section) {
+  const std::optional<std::filesystem::path> guide = FindGuide();
+  if (!guide) {
+    QMessageBox::information(window, QStringLiteral("Quillix: help"),
+                             QStringLiteral("The guide is not installed."));
+    return;
+  }
+  const QUrl url(QString::fromStdString(FileUrl(*guide, section)));
+  if (QDesktopServices::openUrl(url)) return;
+  QMessageBox::information(
+      window, QStringLiteral("Quillix: help"),
+      QStringLiteral("Nothing on this desktop opens the guide. It is the file\n%1\n(section %2).")
+          .arg(QString::fromStdString(guide->string()), QString::fromStdString(section)));
+}
+
 // Qt takes the command line of the process; the calculator's own options
 // are read already, so it is given only the program's name.
 int argumentCount = 1;
@@ -99,6 +120,13 @@ int RunWindow(const WindowOptions& options, std::shared_ptr<GlyphRenderer> glyph
   Session session(platform, options.screen, options.skin);
   session.HoldStateFileLock(std::move(state.lock), kWindowHolder);
   sessionPointer = &session;
+  platform.SetHelp([&] {
+    // Asked by a verb, which holds the machine: the guide opens after it.
+    const std::string section(GuideSectionFor(session.Machine()));
+    QTimer::singleShot(0, [&face, section] {
+      if (face != nullptr) OpenGuideAt(face, section);
+    });
+  });
   const StartUpReport report = session.Start(state.file, options.layout);
   if (state.file && report.load.outcome == LoadOutcome::Refused) {
     return RefuseStateFile(state.file->string(), report.load.problem);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "shell/accessibility.h"
+#include "shell/window_commands.h"
 
 namespace quillix {
 namespace {
@@ -64,29 +65,8 @@ std::optional<PcKey> ChordKey(std::string_view chord) {
 }
 
 QString CommandLabel(WindowCommand command) {
-  switch (command) {
-    case WindowCommand::Copy:
-      return QStringLiteral("Copy X");
-    case WindowCommand::Paste:
-      return QStringLiteral("Paste into X");
-    case WindowCommand::CopyProgram:
-      return QStringLiteral("Copy the program");
-    case WindowCommand::PasteProgram:
-      return QStringLiteral("Paste a program (in program mode)");
-    case WindowCommand::ZoomIn:
-      return QStringLiteral("Zoom in");
-    case WindowCommand::ZoomOut:
-      return QStringLiteral("Zoom out");
-    case WindowCommand::ZoomReset:
-      return QStringLiteral("Actual size");
-    case WindowCommand::Turn:
-      return QStringLiteral("Turn the calculator");
-    case WindowCommand::Help:
-      return QStringLiteral("Help");
-    case WindowCommand::Quit:
-      return QStringLiteral("Quit");
-  }
-  return {};
+  const std::string_view name = CommandName(command);
+  return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 std::vector<MenuLine> MenuLines(std::function<void()> showShortcuts, std::function<void()> about) {
@@ -145,7 +125,7 @@ void ShowShortcutsWindow(QWidget* parent) {
     table->setItem(row, 1, new QTableWidgetItem(does));
   };
   for (const CommandBinding& b : CommandBindings()) add(b.chord, CommandLabel(b.command));
-  add("F10, Shift+F10, Menu", QStringLiteral("The menu"));
+  add(kMenuChords, QStringLiteral("The menu"));
   add("Tab, Shift+Tab, arrows", QStringLiteral("Move the focus ring from key to key"));
   for (const KeyboardBinding& b : KeyboardBindings()) {
     const std::string_view name = SpeechOf(CellOf(b.key)).name;
