@@ -632,6 +632,21 @@ Update Session::FocusKey(KeyCellId cell) {
   return update |= RedrawKey(cell);
 }
 
+bool Session::LoadProgram(const std::vector<std::int32_t>& steps, Update& update) {
+  const auto lock = Lock();
+  const PublishAtEnd publish{*this};
+  if (IsBusy(machine_)) return false;
+  NoteActivity();
+  ReplaceProgram(machine_, steps);
+  update |= WholePaint();
+  return true;
+}
+
+int Session::ProgramSteps() {
+  const auto lock = Lock();
+  return static_cast<int>(machine_.Program.steps.size());
+}
+
 Update Session::HideFocus() {
   const auto lock = Lock();
   const PublishAtEnd publish{*this};

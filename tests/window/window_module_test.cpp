@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QMimeData>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -18,6 +19,7 @@
 
 #include "core/keytable.h"
 #include "core/statefile.h"
+#include "keys/program_listing.h"
 #include "shell/batch/batch_mode.h"
 #include "shell/batch/report.h"
 #include "shell/face/layout.h"
@@ -325,6 +327,38 @@ TEST_F(WindowModuleTest, AScreenReaderFindsTheKeysReadsValuesAndFollowsTheFocus)
   EXPECT_EQ(noticeAfter, "7");
   EXPECT_EQ(focused, firstName);
   EXPECT_EQ(SavedDisplay(), "7.0000");
+}
+
+// A listing dropped on the face becomes the program; dropped on a program
+// that is there, it waits for the user's yes, and with nobody to ask (no
+// screen) the program stays.
+TEST_F(WindowModuleTest, ADroppedListingLoadsAndNeverReplacesUnasked) {
+  const std::filesystem::path first = home.Path() / "first.txt";
+  const std::filesystem::path second = home.Path() / "second.txt";
+  std::ofstream(first) << "2\n3\n+\n";
+  std::ofstream(second) << "9\n";
+  auto drop = [](const std::filesystem::path& file) {
+    return [file](QWidget& w) {
+      QMimeData data;
+      data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file.string()))});
+      QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(&w, &enter);
+      ASSERT_TRUE(enter.isAccepted());
+      QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(&w, &dropped);
+      QCoreApplication::processEvents();
+    };
+  };
+  ASSERT_EQ(RunWith({drop(first)}), 0);
+  BatchSession loaded;
+  loaded.SessionOf().Start(options.stateFile);
+  const std::string listing = ProgramListing(loaded.Machine());
+  EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), 3) << listing;
+
+  ASSERT_EQ(RunWith({drop(second)}), 0);
+  BatchSession kept;
+  kept.SessionOf().Start(options.stateFile);
+  EXPECT_EQ(ProgramListing(kept.Machine()), listing);
 }
 
 }  // namespace

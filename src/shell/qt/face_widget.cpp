@@ -1,10 +1,13 @@
 #include "shell/qt/face_widget.h"
 
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -13,6 +16,7 @@
 
 #include "shell/qt/accessible_face.h"
 #include "shell/qt/key_names.h"
+#include "shell/qt/program_file.h"
 #include "shell/qt/window_menu.h"
 #include "shell/software/software_canvas.h"
 
@@ -46,6 +50,7 @@ FaceWidget::FaceWidget(Session& session, std::shared_ptr<GlyphRenderer> glyphs,
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_AcceptTouchEvents);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  setAcceptDrops(true);  // a listing dropped on the face loads
   session_.SetCanvasFactory([this, glyphs](int width, int height, double zoom) {
     auto canvas = std::make_unique<SoftwareCanvas>(width, height, zoom, glyphs);
     canvas_ = canvas.get();
@@ -205,6 +210,35 @@ void FaceWidget::keyReleaseEvent(QKeyEvent* event) {
   Deliver(session_.KeyUp(KeyIdOf(*event)));
 }
 
+namespace {
+
+// The one local file a drop carries, if that is what it carries.
+std::optional<std::filesystem::path> DroppedFile(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) return std::nullopt;
+  const QUrl url = data->urls().front();
+  if (!url.isLocalFile()) return std::nullopt;
+  return url.toLocalFile().toStdString();
+}
+
+}  // namespace
+
+void FaceWidget::dragEnterEvent(QDragEnterEvent* event) {
+  if (DroppedFile(event->mimeData())) event->acceptProposedAction();
+}
+
+void FaceWidget::dropEvent(QDropEvent* event) {
+  const std::optional<std::filesystem::path> file = DroppedFile(event->mimeData());
+  if (!file) return;
+  event->acceptProposedAction();
+  // Asked after the drop has ended: the desktop's drag must not wait on it.
+  QMetaObject::invokeMethod(
+      this, [this, file = *file] { OpenProgram(file); }, Qt::QueuedConnection);
+}
+
+void FaceWidget::OpenProgram(const std::filesystem::path& file) {
+  OpenProgramFile(this, session_, file, [this](const Update& u) { Deliver(u); });
+}
+
 void FaceWidget::contextMenuEvent(QContextMenuEvent* event) {
   OpenMenu(event->globalPos());
 }
@@ -217,8 +251,12 @@ void FaceWidget::OpenMenu(QPoint where) {
                            .arg(QStringLiteral(QUILLIX_VERSION)));
   };
   if (menu_ == nullptr) {
-    menu_ = MakeMenu(this, MenuLines([this] { ShowShortcutsWindow(this); }, about),
-                     [this](const PcKey& key) { PressChord(key); });
+    const auto show = [this](const Update& update) { Deliver(update); };
+    WindowActs acts{[this, show] { ChooseProgramFile(this, session_, show); },
+                    [this] { SaveProgramFile(this, session_); },
+                    [this] { ShowShortcutsWindow(this); }, about};
+    menu_ =
+        MakeMenu(this, MenuLines(std::move(acts)), [this](const PcKey& key) { PressChord(key); });
   }
   menu_->popup(where);
 }

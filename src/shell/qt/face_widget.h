@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QTouchEvent>
 #include <QWidget>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,6 +37,8 @@ class FaceWidget : public QWidget {
   double Ratio() const;
   // The window's menu at that place on the screen.
   void OpenMenu(QPoint where);
+  // The listing in `file` becomes the program, once the user agrees.
+  void OpenProgram(const std::filesystem::path& file);
 
  protected:
   bool event(QEvent* event) override;
@@ -47,6 +50,8 @@ class FaceWidget : public QWidget {
   void keyReleaseEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   // Tab moves the ring on the face, not Qt's focus between widgets.
   bool focusNextPrevChild(bool) override { return false; }
 

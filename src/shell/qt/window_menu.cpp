@@ -69,7 +69,7 @@ QString CommandLabel(WindowCommand command) {
   return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
 
-std::vector<MenuLine> MenuLines(std::function<void()> showShortcuts, std::function<void()> about) {
+std::vector<MenuLine> MenuLines(WindowActs acts) {
   auto command = [](WindowCommand c, bool separator = false) {
     return MenuLine{CommandLabel(c), ChordOf(c), {}, separator};
   };
@@ -78,15 +78,17 @@ std::vector<MenuLine> MenuLines(std::function<void()> showShortcuts, std::functi
       command(WindowCommand::Paste),
       command(WindowCommand::CopyProgram),
       command(WindowCommand::PasteProgram),
+      MenuLine{QStringLiteral("Open a program file…"), {}, std::move(acts.openProgram), true},
+      MenuLine{QStringLiteral("Save the program as a file…"), {}, std::move(acts.saveProgram)},
       // The MEM key's own chord opens and closes the memory window.
       MenuLine{QStringLiteral("Memory window"), "k", {}, true},
       command(WindowCommand::ZoomIn, true),
       command(WindowCommand::ZoomOut),
       command(WindowCommand::ZoomReset),
       command(WindowCommand::Turn),
-      MenuLine{QStringLiteral("Keyboard shortcuts"), {}, std::move(showShortcuts), true},
+      MenuLine{QStringLiteral("Keyboard shortcuts"), {}, std::move(acts.showShortcuts), true},
       command(WindowCommand::Help),
-      MenuLine{QStringLiteral("About Quillix"), {}, std::move(about)},
+      MenuLine{QStringLiteral("About Quillix"), {}, std::move(acts.about)},
       command(WindowCommand::Quit, true),
   };
 }

@@ -30,9 +30,17 @@ struct MenuLine {
   bool separatorBefore = false;
 };
 
-// The menu's lines, in order: the clipboard, the memory window, the zoom
-// and the turn, the shortcuts, help, about, quit.
-std::vector<MenuLine> MenuLines(std::function<void()> showShortcuts, std::function<void()> about);
+// What the window does of its own from the menu.
+struct WindowActs {
+  std::function<void()> openProgram;
+  std::function<void()> saveProgram;
+  std::function<void()> showShortcuts;
+  std::function<void()> about;
+};
+
+// The menu's lines, in order: the clipboard, program files, the memory
+// window, the zoom and the turn, the shortcuts, help, about, quit.
+std::vector<MenuLine> MenuLines(WindowActs acts);
 
 // The menu, ready to pop up; `press` presses a chord.
 QMenu* MakeMenu(QWidget* parent, const std::vector<MenuLine>& lines,

@@ -86,13 +86,6 @@ void OnClosingSignal(int signal) {
   [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
 }
 
-// Only a person looking at a screen can dismiss a message: on a platform
-// that draws into memory it would wait for ever.
-bool SomeoneSeesMessages() {
-  const QString platform = QGuiApplication::platformName();
-  return platform != "offscreen" && platform != "minimal";
-}
-
 // Shows a message the user dismisses, centred on the screen; a signal
 // meanwhile ends the process with `status`.
 void ShowMessageBox(const char* title, const std::string& message, int status) {
@@ -163,6 +156,11 @@ WindowSize UsableArea(double ratio) {
 }
 
 }  // namespace
+
+bool SomeoneSeesMessages() {
+  const QString platform = QGuiApplication::platformName();
+  return platform != "offscreen" && platform != "minimal";
+}
 
 int CheckDisplay() {
   if (Set("QT_QPA_PLATFORM")) return 0;  // asked for by name

@@ -29,6 +29,10 @@ inline constexpr const char* kWindowHolder = "the calculator window";
 // with the reason said on stderr otherwise. Qt itself would abort.
 int CheckDisplay();
 
+// Whether a person can see and dismiss a message: not on a platform that
+// draws into memory (offscreen, minimal), where it would wait for ever.
+bool SomeoneSeesMessages();
+
 // SIGINT, SIGTERM and SIGHUP (unless ignored, as under nohup) close the
 // window, which then saves; `onSignal` runs on the window's thread once the
 // event loop runs. While a message waits for the user, a signal ends the

@@ -1,0 +1,99 @@
+#include "shell/qt/program_file.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "base/durable_file.h"
+#include "core/program_memory.h"
+#include "keys/program_listing.h"
+#include "shell/qt/window_start.h"
+
+namespace quillix {
+namespace {
+
+// No listing of a full memory comes near this.
+constexpr std::size_t kLargestListing = 1 << 20;
+const QString kTitle = QStringLiteral("Quillix: program file");
+const QString kListings = QStringLiteral("Program listings (*.txt *.lst);;All files (*)");
+
+// Said in a message, and on standard error for whoever started the window.
+void Say(QWidget* window, const QString& text) {
+  std::cerr << "quillix: " << text.toStdString() << "\n";
+  if (SomeoneSeesMessages()) QMessageBox::warning(window, kTitle, text);
+}
+
+// Nobody to ask is no agreement.
+bool Agreed(QWidget* window, const QString& question) {
+  return SomeoneSeesMessages() &&
+         QMessageBox::question(window, kTitle, question) == QMessageBox::Yes;
+}
+
+QString Text(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+}  // namespace
+
+void OpenProgramFile(QWidget* window, Session& session, const std::filesystem::path& file,
+                     const std::function<void(const Update&)>& show) {
+  const QString name = Text(file.string());
+  // Only a regular file is read: a FIFO or a device would never end.
+  std::string problem;
+  if (!CanReplace(file, problem)) return Say(window, name + " cannot be read: " + Text(problem));
+  const FileStart read = ReadFileStart(file, kLargestListing + 1);
+  if (read.outcome != ReadOutcome::Read) {
+    return Say(window, name + " cannot be read" +
+                           (read.error.empty() ? QString() : ": " + Text(read.error)));
+  }
+  if (read.bytes.size() > kLargestListing) return Say(window, name + " is too large for a listing");
+  const std::string text(read.bytes.begin(), read.bytes.end());
+  std::vector<std::int32_t> steps;
+  ListingProblem refused;
+  if (!ReadListing(text, kMaxSteps, steps, refused)) {
+    return Say(window, name + " is not a listing the calculator can read (" +
+                           Text(DescribeListingProblem(refused)) +
+                           "); the program is left as it is.");
+  }
+  if (const int lines = session.ProgramSteps(); lines > 0) {
+    const QString question =
+        QStringLiteral("Replace the program of %1 lines with the %2 lines of %3?")
+            .arg(lines)
+            .arg(steps.size())
+            .arg(name);
+    if (!Agreed(window, question)) return;
+  }
+  Update update;
+  if (!session.LoadProgram(steps, update)) {
+    return Say(window,
+               QStringLiteral("A program is running: stop it first (R/S), then open the file."));
+  }
+  show(update);
+}
+
+void ChooseProgramFile(QWidget* window, Session& session,
+                       const std::function<void(const Update&)>& show) {
+  const QString name =
+      QFileDialog::getOpenFileName(window, QStringLiteral("Open a program"), QString(), kListings);
+  if (!name.isEmpty()) OpenProgramFile(window, session, name.toStdString(), show);
+}
+
+void SaveProgramFile(QWidget* window, Session& session) {
+  const QString name = QFileDialog::getSaveFileName(window, QStringLiteral("Save the program"),
+                                                    QString(), kListings);
+  if (name.isEmpty()) return;
+  std::string listing;
+  {
+    const auto lock = session.Lock();
+    listing = ProgramListing(session.Machine());
+  }
+  std::string error;
+  const std::vector<std::uint8_t> bytes(listing.begin(), listing.end());
+  if (!ReplaceFile(name.toStdString(), bytes, error)) {
+    Say(window, name + " was not written: " + Text(error));
+  }
+}
+
+}  // namespace quillix
