@@ -3,6 +3,7 @@
 #include <QAccessibleWidget>
 #include <QWidget>
 #include <QWindow>
+#include <cmath>
 #include <utility>
 
 namespace quillix {
@@ -270,12 +271,15 @@ QAccessibleInterface* AccessibleFace::ChildAt(int x, int y) {
   return nullptr;
 }
 
+// In the screen's own pixels, as screen readers and magnifiers take them:
+// Qt's bridge hands rectangles over as they are, without its scale factor,
+// and the model's bounds are device pixels of the window already. At a
+// scale of 1 the two are the same.
 QRect AccessibleFace::OnScreen(const Rect& bounds) const {
   const double ratio = face_.devicePixelRatioF();
   const QPoint corner = face_.mapToGlobal(QPoint(0, 0));
-  return QRect(corner.x() + static_cast<int>(bounds.x / ratio),
-               corner.y() + static_cast<int>(bounds.y / ratio), static_cast<int>(bounds.w / ratio),
-               static_cast<int>(bounds.h / ratio));
+  return QRect(static_cast<int>(std::lround(corner.x() * ratio)) + bounds.x,
+               static_cast<int>(std::lround(corner.y() * ratio)) + bounds.y, bounds.w, bounds.h);
 }
 
 void AccessibleFace::Tap(KeyCellId cell) const {

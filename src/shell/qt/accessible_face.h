@@ -44,7 +44,7 @@ class AccessibleFace : public AccessibilityListener {
   const AccessibleScreen& Screen() const { return session_.Accessibility().Current(); }
   QWidget& Face() const { return face_; }
   QAccessibleInterface* FaceInterface() const;
-  // Window pixels of the model on the screen, in Qt's pixels.
+  // Window pixels of the model on the screen, in the screen's pixels.
   QRect OnScreen(const Rect& bounds) const;
   void Tap(KeyCellId cell) const;
   // Says a short notice through the notification, as a value is said.
