@@ -385,6 +385,19 @@ TEST_F(SessionTest, TheKeyboardReachesMemAndPhiAndEscapeClosesTheScreens) {
   EXPECT_EQ(M().Work.ScreenState, kCalculatorScreen);
 }
 
+// The window's menu opens the information screens; Escape closes them.
+TEST_F(SessionTest, TheMenuShowsTheInformationScreens) {
+  Resize(480, 588);
+  EXPECT_TRUE(session.ShowScreen(kKeystrokesScreen).repaint);
+  EXPECT_EQ(M().Work.ScreenState, kKeystrokesScreen);
+  EXPECT_TRUE(session.ShowScreen(kMemoryScreen).repaint);
+  EXPECT_EQ(M().Work.ScreenState, kMemoryScreen);
+  EXPECT_FALSE(session.ShowScreen(kMemoryScreen).repaint);  // shown already: it stays
+  EXPECT_EQ(M().Work.ScreenState, kMemoryScreen);
+  Type("Escape", 1);
+  EXPECT_EQ(M().Work.ScreenState, kCalculatorScreen);
+}
+
 class SquareSessionTest : public SessionTest {
  protected:
   SquareSessionTest() : SessionTest(*DetectScreen(240, 240)) {}

@@ -642,6 +642,22 @@ bool Session::LoadProgram(const std::vector<std::int32_t>& steps, Update& update
   return true;
 }
 
+Update Session::ShowScreen(int screen) {
+  const auto lock = Lock();
+  const PublishAtEnd publish{*this};
+  MachineState& m = machine_;
+  if (IsBusy(m) || m.Work.ScreenState == screen) return {};
+  if (screen == kMemoryScreen) {
+    ToggleMemoryWindow(m);
+  } else if (screen == kKeystrokesScreen) {
+    ShowKeystrokesPage(m);
+  } else {
+    ShowCalculator(m);
+  }
+  heldBy_.reset();
+  return WholePaint();
+}
+
 int Session::ProgramSteps() {
   const auto lock = Lock();
   return static_cast<int>(machine_.Program.steps.size());

@@ -193,6 +193,10 @@ class Session {
   bool LoadProgram(const std::vector<std::int32_t>& steps, Update& update);
   // Steps in program memory.
   int ProgramSteps();
+  // The window shows that screen (the calculator, the memory window, the
+  // special keystrokes page, core/screens.h), as a menu asks; nothing while
+  // a program runs.
+  Update ShowScreen(int screen);
   bool ExitRequested() const { return platform_.ExitRequested(); }
 
   // Keyboard focus on the face: a ring around one key. Tab, Shift+Tab and

@@ -138,7 +138,8 @@ def turn_accessibility_on():
                   None, Gio.DBusCallFlags.NONE, 5000, None)
 
 
-MENU_ITEMS = ["Copy X", "Paste into X", "Copy the program", "Memory window", "Zoom in",
+MENU_ITEMS = ["Copy X", "Paste into X", "Copy the program", "Memory window", "Special keystrokes page",
+              "Open a program file…", "Save the program as a file…", "Zoom in",
               "Zoom out", "Actual size", "Turn the calculator", "Keyboard shortcuts", "Help",
               "About Quillix", "Quit"]
 

@@ -14,6 +14,7 @@
 #include <QTouchEvent>
 #include <cmath>
 
+#include "core/screens.h"
 #include "shell/qt/accessible_face.h"
 #include "shell/qt/key_names.h"
 #include "shell/qt/program_file.h"
@@ -254,7 +255,10 @@ void FaceWidget::OpenMenu(QPoint where) {
     const auto show = [this](const Update& update) { Deliver(update); };
     WindowActs acts{[this, show] { ChooseProgramFile(this, session_, show); },
                     [this] { SaveProgramFile(this, session_); },
-                    [this] { ShowShortcutsWindow(this); }, about};
+                    [this] { Deliver(session_.ShowScreen(kMemoryScreen)); },
+                    [this] { Deliver(session_.ShowScreen(kKeystrokesScreen)); },
+                    [this] { ShowShortcutsWindow(this); },
+                    about};
     menu_ =
         MakeMenu(this, MenuLines(std::move(acts)), [this](const PcKey& key) { PressChord(key); });
   }

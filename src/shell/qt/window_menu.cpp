@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -80,8 +81,9 @@ std::vector<MenuLine> MenuLines(WindowActs acts) {
       command(WindowCommand::PasteProgram),
       MenuLine{QStringLiteral("Open a program file…"), {}, std::move(acts.openProgram), true},
       MenuLine{QStringLiteral("Save the program as a file…"), {}, std::move(acts.saveProgram)},
-      // The MEM key's own chord opens and closes the memory window.
-      MenuLine{QStringLiteral("Memory window"), "k", {}, true},
+      // The MEM key's chord opens it too.
+      MenuLine{QStringLiteral("Memory window"), "k", std::move(acts.showMemory), true},
+      MenuLine{QStringLiteral("Special keystrokes page"), {}, std::move(acts.showKeystrokes)},
       command(WindowCommand::ZoomIn, true),
       command(WindowCommand::ZoomOut),
       command(WindowCommand::ZoomReset),
@@ -134,13 +136,19 @@ void ShowShortcutsWindow(QWidget* parent) {
     add(b.chord, QStringLiteral("The key ") + QString::fromUtf8(name.data(), name.size()));
   }
   table->resizeColumnsToContents();
+  table->resizeRowsToContents();
   table->horizontalHeader()->setStretchLastSection(true);
+  table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   auto* layout = new QVBoxLayout(&dialog);
   layout->addWidget(table);
   layout->addWidget(buttons);
-  dialog.resize(420, 520);
+  // Wide enough for both columns whole, as tall as half the table's rows.
+  const int width = table->horizontalHeader()->length() +
+                    table->verticalScrollBar()->sizeHint().width() + 2 * table->frameWidth() +
+                    layout->contentsMargins().left() + layout->contentsMargins().right();
+  dialog.resize(width, std::min(640, table->verticalHeader()->length() / 2 + 120));
   dialog.exec();
 }
 

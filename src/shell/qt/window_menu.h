@@ -34,6 +34,8 @@ struct MenuLine {
 struct WindowActs {
   std::function<void()> openProgram;
   std::function<void()> saveProgram;
+  std::function<void()> showMemory;
+  std::function<void()> showKeystrokes;
   std::function<void()> showShortcuts;
   std::function<void()> about;
 };
