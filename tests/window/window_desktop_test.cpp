@@ -472,6 +472,22 @@ TEST_F(DesktopTest, TheClipboardIsReadWithItsLength) {
   EXPECT_NE(both.find("      7\n"), std::string::npos) << both;
 }
 
+// A second start while the window is open asks that window to come forward,
+// hears that it did, and ends with 255; the first keeps running. (Xvfb has
+// no window manager, so what "forward" looks like is not seen here.)
+TEST_F(DesktopTest, ASecondStartRaisesTheFirstWindow) {
+  StartWindow();
+  ASSERT_FALSE(id_.empty());
+  const std::string second =
+      X(std::string("sh -c 'timeout 20 ") + Binary() + " 2>&1; echo status $?'");
+  EXPECT_NE(second.find("the calculator window already open was brought to the front"),
+            std::string::npos)
+      << second;
+  EXPECT_NE(second.find("status 255"), std::string::npos) << second;
+  EXPECT_EQ(WaitForEnd(100), -1) << "the first window ended";
+  EXPECT_EQ(EndWindow(), 0);
+}
+
 // A screen reader's view, through the desktop's accessibility bus: a client
 // on a session bus of its own (tests/window/atspi_client.py) starts the window,
 // finds it, checks that every key is a named push button that clicks, that
