@@ -14,8 +14,6 @@
 namespace quillix {
 namespace {
 
-// No listing of a full memory comes near this.
-constexpr std::size_t kLargestListing = 1 << 20;
 const QString kTitle = QStringLiteral("Quillix: program file");
 const QString kListings = QStringLiteral("Program listings (*.txt *.lst);;All files (*)");
 
@@ -43,12 +41,13 @@ void OpenProgramFile(QWidget* window, Session& session, const std::filesystem::p
   // Only a regular file is read: a FIFO or a device would never end.
   std::string problem;
   if (!CanReplace(file, problem)) return Say(window, name + " cannot be read: " + Text(problem));
-  const FileStart read = ReadFileStart(file, kLargestListing + 1);
+  const FileStart read = ReadFileStart(file, kLargestListingBytes + 1);
   if (read.outcome != ReadOutcome::Read) {
     return Say(window, name + " cannot be read" +
                            (read.error.empty() ? QString() : ": " + Text(read.error)));
   }
-  if (read.bytes.size() > kLargestListing) return Say(window, name + " is too large for a listing");
+  if (read.bytes.size() > kLargestListingBytes)
+    return Say(window, name + " is too large for a listing");
   const std::string text(read.bytes.begin(), read.bytes.end());
   std::vector<std::int32_t> steps;
   ListingProblem refused;
