@@ -10,7 +10,7 @@ with the AT-SPI bus, speech-dispatcher whose one module appends each
 utterance, with the time it was spoken, to a file, Orca with a private home,
 and the window. Then, with xdotool as the keyboard: Tab speaks the name of a
 key within 0.2 s; 7 ENTER 8 + speaks 15; 0 1/x speaks the error; typing 7 is
-echoed. Prints what was spoken and the latencies; exits 0 when every check
+echoed; a program's run is said RUNNING once, not at every blink. Prints what was spoken and the latencies; exits 0 when every check
 holds, 1 with the failures otherwise, 77 when a tool is missing.
 """
 
@@ -56,6 +56,10 @@ trap 'kill "$orca_pid" "$speech_pid" 2>/dev/null' EXIT
 # Orca is ready when it has said its welcome.
 for i in $(seq 150); do [ -s "$ROOT/spoken.txt" ] && break; sleep 0.1; done
 sleep 1
+# A program that runs until it is stopped: LBL A, GTO A.
+mkdir -p "$XDG_DATA_HOME/quillix"
+"$QUILLIX" --state "$XDG_DATA_HOME/quillix/qllx121se" --keys 'g R/S f SST SQRT GTO SQRT g R/S' \
+  >/dev/null
 "$QUILLIX" 2>"$ROOT/quillix.err" &
 window_pid=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quillix$' | head -n 1)
@@ -73,6 +77,12 @@ press eight 8
 press plus plus 1.5
 press zero 0
 press inverse i 1.5
+# Escape clears the error; GSB A runs the loop for two seconds, through its
+# blinks; R/S stops it.
+press clear Escape
+press run b 0.2
+press runA q 2
+press stop r 1
 mark end
 kill "$window_pid" 2>/dev/null; wait "$window_pid"
 """
@@ -186,12 +196,15 @@ def judge(spoken_file, root):
         failures.append(f"7 ENTER 8 + does not speak 15: {plus}")
     else:
         print(f"+: 15 spoken {[d for d, t in plus if '15' in t][0] * 1000:.0f} ms after the key")
-    error = said("inverse", "end")
+    error = said("inverse", "clear")
     if not any("ERROR 0" in t for _, t in error):
         failures.append(f"0 1/x does not speak the error: {error}")
     else:
         print(f"1/x: the error spoken {[d for d, t in error if 'ERROR' in t][0] * 1000:.0f} ms "
               "after the key")
+    running = [t for _, t in said("runA", "stop") if "RUNNING" in t]
+    if len(running) != 1:
+        failures.append(f"a run is not said RUNNING once: {said('runA', 'stop')}")
     for failure in failures:
         print(failure, file=sys.stderr)
     print("all checks hold" if not failures else f"{len(failures)} checks failed; {root}")
