@@ -93,6 +93,8 @@ def main():
     missing = [t for t in TOOLS if shutil.which(t) is None]
     if not os.path.exists(NSS_WRAPPER):
         missing.append(NSS_WRAPPER)
+    if os.geteuid() != 0:
+        missing.append("root (to run under a user of the test's own)")
     if missing:
         print("missing: " + " ".join(missing))
         return 77
