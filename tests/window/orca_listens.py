@@ -58,9 +58,12 @@ for i in $(seq 150); do [ -s "$ROOT/spoken.txt" ] && break; sleep 0.1; done
 sleep 1
 # A program that runs until it is stopped: LBL A, GTO A.
 mkdir -p "$XDG_DATA_HOME/quillix"
-"$QUILLIX" --state "$XDG_DATA_HOME/quillix/qllx121se" --keys 'g R/S f SST SQRT GTO SQRT g R/S' \
+# The calculator needs no password entry, and runs without the preloaded
+# password library: a sanitizer build's runtime refuses it.
+unwrapped="env -u LD_PRELOAD -u NSS_WRAPPER_PASSWD -u NSS_WRAPPER_GROUP"
+$unwrapped "$QUILLIX" --state "$XDG_DATA_HOME/quillix/qllx121se" --keys 'g R/S f SST SQRT GTO SQRT g R/S' \
   >/dev/null
-"$QUILLIX" 2>"$ROOT/quillix.err" &
+$unwrapped "$QUILLIX" 2>"$ROOT/quillix.err" &
 window_pid=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quillix$' | head -n 1)
 [ -n "$window" ] || { echo "no window" >&2; exit 3; }
