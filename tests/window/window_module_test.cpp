@@ -27,7 +27,7 @@
 #include "shell/qt/face_widget.h"
 #include "shell/qt/key_names.h"
 #include "shell/qt/window_menu.h"
-#include "shell/window_settings.h"
+#include "shell/qt/window_settings.h"
 #include "temporary_directory.h"
 
 namespace quillix {

@@ -10,8 +10,8 @@
 #include <memory>
 #include <optional>
 
-#include "shell/help_launcher.h"
 #include "shell/qt/face_widget.h"
+#include "shell/qt/help_launcher.h"
 #include "shell/qt/qt_platform.h"
 #include "shell/qt/window_start.h"
 #include "shell/session.h"

@@ -8,7 +8,7 @@
 #include <iostream>
 #include <thread>
 
-#include "shell/help_launcher.h"
+#include "shell/qt/help_launcher.h"
 
 namespace quillix {
 

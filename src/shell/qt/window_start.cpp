@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "base/durable_file.h"
-#include "shell/app_icon.h"
 #include "shell/data_directory.h"
 #include "shell/exit_status.h"
+#include "shell/qt/app_icon.h"
 #include "shell/state_file_claim.h"
 #include "shell/state_file_messages.h"
 

@@ -11,11 +11,11 @@
 #include <optional>
 #include <string>
 
+#include "shell/qt/single_instance.h"
+#include "shell/qt/window_settings.h"
 #include "shell/session.h"
-#include "shell/single_instance.h"
 #include "shell/state_file_lock.h"
 #include "shell/window_module.h"
-#include "shell/window_settings.h"
 
 namespace quillix {
 

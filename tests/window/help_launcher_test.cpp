@@ -1,4 +1,4 @@
-#include "shell/help_launcher.h"
+#include "shell/qt/help_launcher.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "shell/batch/batch_mode.h"
+#include "shell/module_files.h"
 #include "temporary_directory.h"
 
 namespace quillix {

@@ -20,10 +20,6 @@ namespace quillix {
 // the program could not be started.
 bool StartInBackground(const std::vector<std::string>& argv, std::string& error);
 
-// The first of the candidate files that exists.
-std::optional<std::filesystem::path> FirstExisting(
-    std::span<const std::filesystem::path> candidates);
-
 // The guide's places: installed (PREFIX/share/doc/quillix beside PREFIX/bin),
 // then the source tree the program was built from.
 std::vector<std::filesystem::path> GuideCandidates(const std::filesystem::path& executable);

@@ -1,4 +1,4 @@
-#include "shell/window_settings.h"
+#include "shell/qt/window_settings.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "shell/single_instance.h"
+#include "shell/qt/single_instance.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "shell/help_launcher.h"
+#include "shell/qt/help_launcher.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -11,6 +11,7 @@
 
 #include "core/screens.h"
 #include "matrix/matrix_operation.h"
+#include "shell/module_files.h"
 
 extern char** environ;
 
@@ -46,14 +47,6 @@ bool StartInBackground(const std::vector<std::string>& argv, std::string& error)
   // lingering as a zombie.
   std::thread([child] { ::waitpid(child, nullptr, 0); }).detach();
   return true;
-}
-
-std::optional<fs::path> FirstExisting(std::span<const fs::path> candidates) {
-  for (const fs::path& candidate : candidates) {
-    std::error_code ec;
-    if (fs::is_regular_file(candidate, ec)) return candidate;
-  }
-  return std::nullopt;
 }
 
 std::vector<fs::path> GuideCandidates(const fs::path& executable) {
