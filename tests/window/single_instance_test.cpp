@@ -79,6 +79,13 @@ TEST(SingleInstance, SecondClaimRaisesTheFirst) {
   EXPECT_TRUE(raises.WaitFor(1));
   EXPECT_EQ(ClaimIn(dir, Claim::OtherRunning), nullptr);
   EXPECT_TRUE(raises.WaitFor(2));
+  // The second start hears the first window took its request.
+  Claim claim = Claim::Unavailable;
+  std::string error;
+  EXPECT_EQ(InstanceGuard::TryClaim(dir, claim, error), nullptr);
+  EXPECT_EQ(claim, Claim::OtherRunning);
+  EXPECT_EQ(error, "");
+  EXPECT_TRUE(raises.WaitFor(3));
 }
 
 TEST(SingleInstance, DirectoryAndSocketArePrivate) {
@@ -93,7 +100,9 @@ TEST(SingleInstance, DirectoryAndSocketArePrivate) {
   EXPECT_EQ(info.st_mode & 0777, 0700u);
   ASSERT_EQ(::stat(guard->SocketPath().c_str(), &info), 0);
   EXPECT_TRUE(S_ISSOCK(info.st_mode));
-  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  // Its owner may connect; nobody else has any right to it.
+  EXPECT_EQ(info.st_mode & 0600, 0600u);
+  EXPECT_EQ(info.st_mode & 077, 0u);
 }
 
 // A folder shared with a group (setgid, group-writable) already keeps

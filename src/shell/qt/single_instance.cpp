@@ -1,13 +1,16 @@
 #include "shell/qt/single_instance.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
+#include <QDeadlineTimer>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QThread>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -27,15 +30,6 @@ constexpr int kRequestReadTimeoutMilliseconds = 500;
 
 std::string Reason(const std::string& what) {
   return what + ": " + std::strerror(errno);
-}
-
-std::optional<sockaddr_un> SocketAddress(const fs::path& path) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string text = path.string();
-  if (text.size() >= sizeof(address.sun_path)) return std::nullopt;
-  std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
-  return address;
 }
 
 // The directory is the socket's only protection on some systems: it must be
@@ -68,84 +62,66 @@ int OpenPrivateDirectory(const fs::path& directory, std::string& error) {
   return -1;
 }
 
-void SetReadTimeout(int fd, int milliseconds) {
-  timeval timeout{};
-  timeout.tv_sec = milliseconds / 1000;
-  timeout.tv_usec = (milliseconds % 1000) * 1000;
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+// How long the listening thread waits for a connection before it looks
+// whether it is to stop.
+constexpr int kAcceptSliceMilliseconds = 100;
+
+QString QtPath(const fs::path& path) {
+  return QString::fromStdString(path.string());
 }
 
-bool FromThisUser(int connection) {
+bool FromThisUser(QLocalSocket& connection) {
   ucred peer{};
   socklen_t size = sizeof peer;
-  return ::getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+  return ::getsockopt(static_cast<int>(connection.socketDescriptor()), SOL_SOCKET, SO_PEERCRED,
+                      &peer, &size) == 0 &&
          peer.uid == ::geteuid();
 }
 
-// Reads until the peer closes, the timeout passes or more came than the
-// request holds.
-std::string ReadShortMessage(int connection) {
+// The first line the peer sends, read until its end, the peer closes, the
+// timeout passes or more came than the request holds. A second start keeps
+// its connection open for the answer, so the line's end, not the peer's
+// close, ends the request.
+std::string ReadRequestLine(QLocalSocket& connection) {
   std::string text;
-  char buffer[16];
-  while (text.size() <= kRaiseRequest.size()) {
-    const ssize_t got = ::read(connection, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    text.append(buffer, static_cast<std::size_t>(got));
+  const QDeadlineTimer deadline(kRequestReadTimeoutMilliseconds);
+  while (text.size() <= kRaiseRequest.size() && !text.ends_with('\n')) {
+    if (connection.bytesAvailable() == 0 &&
+        !connection.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
+      break;
+    }
+    char byte = 0;
+    if (connection.getChar(&byte)) text += byte;
   }
   return text;
 }
 
-// The socket in the private directory `directoryFd`, at `path`.
-int ListeningSocket(int directoryFd, const fs::path& path, std::string& error) {
-  const std::optional<sockaddr_un> address = SocketAddress(path);
-  if (!address) {
-    error = "the socket path " + path.string() + " is too long";
-    return -1;
-  }
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
-    error = Reason("cannot make a socket");
-    return -1;
-  }
+// The server in the private directory `directoryFd`, at `path`, open to
+// its user only.
+std::unique_ptr<QLocalServer> ListeningServer(int directoryFd, const fs::path& path,
+                                              std::string& error) {
+  auto server = std::make_unique<QLocalServer>();
+  server->setSocketOptions(QLocalServer::UserAccessOption);
   // We hold the lock: a socket file left here belongs to a window that died.
+  // It goes through the directory's descriptor, never through a link.
   ::unlinkat(directoryFd, kSocketName, 0);
-  if (::bind(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0 ||
-      ::fchmodat(directoryFd, kSocketName, 0600, 0) != 0 || ::listen(fd, 4) != 0) {
-    error = Reason("cannot listen on " + path.string());
-    ::close(fd);
-    return -1;
+  if (!server->listen(QtPath(path))) {
+    error = "cannot listen on " + path.string() + ": " + server->errorString().toStdString();
+    return nullptr;
   }
-  return fd;
+  return server;
 }
 
-// A connection to the socket, tried until `deadline`: a window that is
-// stopped accepts nobody, and a plain connect would then wait for ever once
-// its queue is full. -1 when nobody took it in time.
-int ConnectBefore(const sockaddr_un& address, std::chrono::steady_clock::time_point deadline) {
-  for (;;) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return -1;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
-    ::close(fd);
-    if (std::chrono::steady_clock::now() >= deadline) return -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-}
-
-// What the window answers, read until `deadline` at the latest.
-std::string ReadAnswerBefore(int fd, std::chrono::steady_clock::time_point deadline) {
+// What the window answers, read before `deadline` at the latest.
+std::string ReadAnswerBefore(QLocalSocket& socket, const QDeadlineTimer& deadline) {
   std::string text;
-  char buffer[16];
   while (text.size() < kRaiseAnswer.size()) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    pollfd wait{fd, POLLIN, 0};
-    if (left.count() <= 0 || ::poll(&wait, 1, static_cast<int>(left.count())) <= 0) break;
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (got <= 0) break;
-    text.append(buffer, static_cast<std::size_t>(got));
+    if (socket.bytesAvailable() == 0 &&
+        (deadline.hasExpired() ||
+         !socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())))) {
+      break;
+    }
+    text += socket.read(16).toStdString();
   }
   return text;
 }
@@ -153,7 +129,8 @@ std::string ReadAnswerBefore(int fd, std::chrono::steady_clock::time_point deadl
 }  // namespace
 
 struct InstanceGuard::Listener {
-  std::thread thread;
+  std::unique_ptr<QThread> thread;
+  std::atomic<bool> stop{false};
 };
 
 fs::path InstanceDirectoryFrom(const char* xdgRuntimeDir, const fs::path& fallback) {
@@ -198,11 +175,11 @@ std::unique_ptr<InstanceGuard> InstanceGuard::TryClaim(const fs::path& directory
     }
     return nullptr;
   }
-  const int listenFd = ListeningSocket(directoryFd, socketPath, error);
-  // Without a socket the lock still keeps a second window away.
-  claim = listenFd >= 0 ? Claim::First : Claim::Unavailable;
+  std::unique_ptr<QLocalServer> server = ListeningServer(directoryFd, socketPath, error);
+  // Without a server the lock still keeps a second window away.
+  claim = server ? Claim::First : Claim::Unavailable;
   return std::unique_ptr<InstanceGuard>(
-      new InstanceGuard(directoryFd, lockFd, listenFd, socketPath));
+      new InstanceGuard(directoryFd, lockFd, std::move(server), socketPath));
 }
 
 std::unique_ptr<InstanceGuard> InstanceGuard::TryClaim(const std::vector<fs::path>& directories,
@@ -224,70 +201,85 @@ std::unique_ptr<InstanceGuard> InstanceGuard::TryClaim(const std::vector<fs::pat
   return nullptr;
 }
 
-InstanceGuard::InstanceGuard(int directoryFd, int lockFd, int listenFd, fs::path socketPath)
+InstanceGuard::InstanceGuard(int directoryFd, int lockFd, std::unique_ptr<QLocalServer> server,
+                             fs::path socketPath)
     : directoryFd_(directoryFd),
       lockFd_(lockFd),
-      listenFd_(listenFd),
+      server_(std::move(server)),
       socketPath_(std::move(socketPath)) {}
 
 InstanceGuard::~InstanceGuard() {
   StopListening();
-  if (listenFd_ >= 0) {
-    ::unlinkat(directoryFd_, kSocketName, 0);
-    ::close(listenFd_);
-  }
+  server_.reset();   // closes the server and removes its socket file
   ::close(lockFd_);  // releases the lock
   ::close(directoryFd_);
 }
 
 void InstanceGuard::Listen(std::function<void()> onRaise) {
-  if (listenFd_ < 0 || listener_) return;
+  if (!server_ || listener_) return;
   onRaise_ = std::move(onRaise);
   listener_ = std::make_unique<Listener>();
-  listener_->thread = std::thread([this] { ServeRequests(); });
+  QThread* owner = QThread::currentThread();
+  listener_->thread.reset(QThread::create([this, owner] {
+    ServeRequests();
+    // Back to the thread that closes it, with the guard.
+    server_->moveToThread(owner);
+  }));
+  // The server answers on the listening thread alone from now on.
+  server_->moveToThread(listener_->thread.get());
+  listener_->thread->start();
 }
 
 void InstanceGuard::StopListening() {
-  if (!listener_ || !listener_->thread.joinable()) return;
-  ::shutdown(listenFd_, SHUT_RDWR);  // wakes the blocked accept
-  listener_->thread.join();
+  if (!listener_ || !listener_->thread) return;
+  listener_->stop = true;
+  listener_->thread->wait();
+  listener_->thread.reset();
 }
 
 void InstanceGuard::ServeRequests() {
-  for (;;) {
-    const int connection = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (connection < 0) {
-      if (errno == EINTR || errno == ECONNABORTED) continue;
-      return;  // shut down
+  while (!listener_->stop.load()) {
+    bool timedOut = false;
+    if (!server_->waitForNewConnection(kAcceptSliceMilliseconds, &timedOut)) {
+      if (timedOut) continue;
+      return;  // the server failed
     }
-    SetReadTimeout(connection, kRequestReadTimeoutMilliseconds);
-    const bool wellFormed =
-        FromThisUser(connection) && ReadShortMessage(connection) == kRaiseRequest;
+    std::unique_ptr<QLocalSocket> connection(server_->nextPendingConnection());
+    if (!connection) continue;
+    connection->setParent(nullptr);
+    // The request alone: anything sent with it makes it junk.
+    const bool wellFormed = FromThisUser(*connection) &&
+                            ReadRequestLine(*connection) == kRaiseRequest &&
+                            connection->bytesAvailable() == 0;
     if (wellFormed) {
       onRaise_();
       // The answer tells the second start that a living window took it.
-      [[maybe_unused]] const ssize_t sent =
-          ::send(connection, kRaiseAnswer.data(), kRaiseAnswer.size(), MSG_NOSIGNAL);
+      connection->write(kRaiseAnswer.data(), static_cast<qint64>(kRaiseAnswer.size()));
+      connection->waitForBytesWritten(kRequestReadTimeoutMilliseconds);
     }
-    ::close(connection);
+    connection->abort();
   }
 }
 
 bool AskToRaise(const fs::path& socketPath, int patienceMilliseconds) {
-  const std::optional<sockaddr_un> address = SocketAddress(socketPath);
-  if (!address) return false;
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMilliseconds);
-  const int fd = ConnectBefore(*address, deadline);
-  if (fd < 0) return false;
-  // The request fits the empty buffer of a new connection: it never waits.
-  bool answered = ::send(fd, kRaiseRequest.data(), kRaiseRequest.size(), MSG_NOSIGNAL) ==
-                  static_cast<ssize_t>(kRaiseRequest.size());
-  ::shutdown(fd, SHUT_WR);  // the whole request: the window need not wait for more
+  const QDeadlineTimer deadline(patienceMilliseconds);
+  QLocalSocket socket;
+  // A stopped window accepts nobody: the connection is tried until the
+  // deadline, and never waits past it.
+  for (;;) {
+    socket.connectToServer(QtPath(socketPath));
+    if (socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) break;
+    socket.abort();
+    if (deadline.hasExpired()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  bool answered = socket.write(kRaiseRequest.data(), static_cast<qint64>(kRaiseRequest.size())) ==
+                      static_cast<qint64>(kRaiseRequest.size()) &&
+                  socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()));
   // A stopped window's socket still takes connections into its queue: only
   // its answer shows that it is alive and was raised.
-  answered = answered && ReadAnswerBefore(fd, deadline) == kRaiseAnswer;
-  ::close(fd);
+  answered = answered && ReadAnswerBefore(socket, deadline) == kRaiseAnswer;
+  socket.abort();
   return answered;
 }
 

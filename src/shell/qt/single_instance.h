@@ -1,7 +1,8 @@
 #pragma once
 
 // One calculator window per user. The first window holds a lock (flock) in a
-// private directory and listens on a Unix-domain socket beside it; a second
+// private directory and listens beside it on a local server (Qt's, open to
+// this user only); a second
 // start finds the lock taken, asks the first through the socket to come to
 // the front and ends. The kernel drops the lock of a process that dies, so a
 // crashed window never blocks a start. Batch runs do not take part; the lock
@@ -14,6 +15,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+class QLocalServer;
 
 namespace quillix {
 
@@ -69,12 +72,13 @@ class InstanceGuard {
   const std::filesystem::path& SocketPath() const { return socketPath_; }
 
  private:
-  InstanceGuard(int directoryFd, int lockFd, int listenFd, std::filesystem::path socketPath);
+  InstanceGuard(int directoryFd, int lockFd, std::unique_ptr<QLocalServer> server,
+                std::filesystem::path socketPath);
   void ServeRequests();
 
   int directoryFd_;
   int lockFd_;
-  int listenFd_;
+  std::unique_ptr<QLocalServer> server_;
   std::filesystem::path socketPath_;
   std::function<void()> onRaise_;
   struct Listener;
