@@ -632,16 +632,6 @@ Update Session::FocusKey(KeyCellId cell) {
   return update |= RedrawKey(cell);
 }
 
-bool Session::LoadProgram(const std::vector<std::int32_t>& steps, Update& update) {
-  const auto lock = Lock();
-  const PublishAtEnd publish{*this};
-  if (IsBusy(machine_)) return false;
-  NoteActivity();
-  ReplaceProgram(machine_, steps);
-  update |= WholePaint();
-  return true;
-}
-
 Update Session::ShowScreen(int screen) {
   const auto lock = Lock();
   const PublishAtEnd publish{*this};

@@ -188,9 +188,6 @@ class Session {
   Update Release(PressSource source);
   // Requests the engine left from the worker or a key: redraw, rebuild.
   Update Poll();
-  // Program memory becomes `steps` (a listing the shell has read), the
-  // pointer at line 000; false, with nothing changed, while a program runs.
-  bool LoadProgram(const std::vector<std::int32_t>& steps, Update& update);
   // Steps in program memory.
   int ProgramSteps();
   // The window shows that screen (the calculator, the memory window, the

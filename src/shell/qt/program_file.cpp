@@ -64,12 +64,12 @@ void OpenProgramFile(QWidget* window, Session& session, const std::filesystem::p
             .arg(name);
     if (!Agreed(window, question)) return;
   }
-  Update update;
-  if (!session.LoadProgram(steps, update)) {
+  const std::optional<Update> update = session.LoadProgram(steps);
+  if (!update) {
     return Say(window,
                QStringLiteral("A program is running: stop it first (R/S), then open the file."));
   }
-  show(update);
+  show(*update);
 }
 
 void ChooseProgramFile(QWidget* window, Session& session,
