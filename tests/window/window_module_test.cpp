@@ -19,6 +19,7 @@
 
 #include "core/keytable.h"
 #include "core/statefile.h"
+#include "keys/program_link.h"
 #include "keys/program_listing.h"
 #include "shell/batch/batch_mode.h"
 #include "shell/batch/report.h"
@@ -359,6 +360,59 @@ TEST_F(WindowModuleTest, ADroppedListingLoadsAndNeverReplacesUnasked) {
   BatchSession kept;
   kept.SessionOf().Start(options.stateFile);
   EXPECT_EQ(ProgramListing(kept.Machine()), listing);
+}
+
+// A program link dropped on the face, as the address a browser drags or as
+// its text, loads as a listing file does: at once into an empty memory, and
+// never over a program unasked.
+TEST_F(WindowModuleTest, ADroppedProgramLinkLoadsAndNeverReplacesUnasked) {
+  const std::string base = "https://quillix.example/#";
+  const std::string first = base + ProgramLinkFragment("2\n3\n+\n");
+  const std::string second = base + ProgramLinkFragment("9\n");
+  for (const bool asAddress : {true, false}) {
+    SCOPED_TRACE(asAddress ? "an address" : "text");
+    std::filesystem::remove(*options.stateFile);
+    auto drop = [asAddress](const std::string& link) {
+      return [link, asAddress](QWidget& w) {
+        QMimeData data;
+        if (asAddress) {
+          data.setUrls({QUrl(QString::fromStdString(link))});
+        } else {
+          data.setText(QString::fromStdString(link));
+        }
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &dropped);
+        QCoreApplication::processEvents();
+      };
+    };
+    ASSERT_EQ(RunWith({drop(first)}), 0);
+    BatchSession loaded;
+    loaded.SessionOf().Start(options.stateFile);
+    const std::string listing = ProgramListing(loaded.Machine());
+    EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), 3) << listing;
+
+    ASSERT_EQ(RunWith({drop(second)}), 0);
+    BatchSession kept;
+    kept.SessionOf().Start(options.stateFile);
+    EXPECT_EQ(ProgramListing(kept.Machine()), listing);
+  }
+}
+
+// Text that is no program link is no drop.
+TEST_F(WindowModuleTest, DroppedTextThatIsNoProgramLinkIsRefused) {
+  ASSERT_EQ(RunWith({[](QWidget& w) {
+              QMimeData data;
+              data.setText(QStringLiteral("2 3 +"));
+              QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
+                                    Qt::NoModifier);
+              QCoreApplication::sendEvent(&w, &enter);
+              EXPECT_FALSE(enter.isAccepted());
+            }}),
+            0);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "core/screens.h"
+#include "keys/program_link.h"
 #include "shell/qt/accessible_face.h"
 #include "shell/qt/key_names.h"
 #include "shell/qt/program_file.h"
@@ -51,7 +52,7 @@ FaceWidget::FaceWidget(Session& session, std::shared_ptr<GlyphRenderer> glyphs,
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_AcceptTouchEvents);
   setAttribute(Qt::WA_OpaquePaintEvent);
-  setAcceptDrops(true);  // a listing dropped on the face loads
+  setAcceptDrops(true);  // a listing or a program link dropped on the face loads
   session_.SetCanvasFactory([this, glyphs](int width, int height, double zoom) {
     auto canvas = std::make_unique<SoftwareCanvas>(width, height, zoom, glyphs);
     canvas_ = canvas.get();
@@ -213,27 +214,49 @@ void FaceWidget::keyReleaseEvent(QKeyEvent* event) {
 
 namespace {
 
-// The one local file a drop carries, if that is what it carries.
-std::optional<std::filesystem::path> DroppedFile(const QMimeData* data) {
-  if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) return std::nullopt;
-  const QUrl url = data->urls().front();
-  if (!url.isLocalFile()) return std::nullopt;
-  return url.toLocalFile().toStdString();
+// What a drop carries when it is a program: one local file (a listing), or
+// a program link, as an address or as text.
+struct DroppedProgram {
+  std::optional<std::filesystem::path> file;
+  std::optional<std::string> link;
+};
+
+std::optional<DroppedProgram> ProgramDropped(const QMimeData* data) {
+  if (data == nullptr) return std::nullopt;
+  if (data->hasUrls() && data->urls().size() == 1) {
+    const QUrl url = data->urls().front();
+    if (url.isLocalFile()) return DroppedProgram{url.toLocalFile().toStdString(), std::nullopt};
+    const std::string address = url.toString(QUrl::FullyEncoded).toStdString();
+    if (IsProgramLink(address)) return DroppedProgram{std::nullopt, address};
+  }
+  if (data->hasText()) {
+    const std::string text = data->text().trimmed().toStdString();
+    if (IsProgramLink(text)) return DroppedProgram{std::nullopt, text};
+  }
+  return std::nullopt;
 }
 
 }  // namespace
 
 void FaceWidget::dragEnterEvent(QDragEnterEvent* event) {
-  if (DroppedFile(event->mimeData())) event->acceptProposedAction();
+  if (ProgramDropped(event->mimeData())) event->acceptProposedAction();
 }
 
 void FaceWidget::dropEvent(QDropEvent* event) {
-  const std::optional<std::filesystem::path> file = DroppedFile(event->mimeData());
-  if (!file) return;
+  const std::optional<DroppedProgram> dropped = ProgramDropped(event->mimeData());
+  if (!dropped) return;
   event->acceptProposedAction();
   // Asked after the drop has ended: the desktop's drag must not wait on it.
   QMetaObject::invokeMethod(
-      this, [this, file = *file] { OpenProgram(file); }, Qt::QueuedConnection);
+      this,
+      [this, program = *dropped] {
+        if (program.file) {
+          OpenProgram(*program.file);
+        } else {
+          OpenProgramLink(this, session_, *program.link, [this](const Update& u) { Deliver(u); });
+        }
+      },
+      Qt::QueuedConnection);
 }
 
 void FaceWidget::OpenProgram(const std::filesystem::path& file) {

@@ -3,11 +3,13 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/durable_file.h"
 #include "core/program_memory.h"
+#include "keys/program_link.h"
 #include "keys/program_listing.h"
 #include "shell/qt/window_start.h"
 
@@ -33,22 +35,10 @@ QString Text(const std::string& s) {
   return QString::fromStdString(s);
 }
 
-}  // namespace
-
-void OpenProgramFile(QWidget* window, Session& session, const std::filesystem::path& file,
-                     const std::function<void(const Update&)>& show) {
-  const QString name = Text(file.string());
-  // Only a regular file is read: a FIFO or a device would never end.
-  std::string problem;
-  if (!CanReplace(file, problem)) return Say(window, name + " cannot be read: " + Text(problem));
-  const FileStart read = ReadFileStart(file, kLargestListingBytes + 1);
-  if (read.outcome != ReadOutcome::Read) {
-    return Say(window, name + " cannot be read" +
-                           (read.error.empty() ? QString() : ": " + Text(read.error)));
-  }
-  if (read.bytes.size() > kLargestListingBytes)
-    return Say(window, name + " is too large for a listing");
-  const std::string text(read.bytes.begin(), read.bytes.end());
+// Loads the listing `text` read from `name` once the user agrees to replace
+// the program there is; what went wrong is said.
+void LoadListing(QWidget* window, Session& session, const std::string& text, const QString& name,
+                 const std::function<void(const Update&)>& show) {
   std::vector<std::int32_t> steps;
   ListingProblem refused;
   if (!ReadListing(text, kMaxSteps, steps, refused)) {
@@ -67,9 +57,38 @@ void OpenProgramFile(QWidget* window, Session& session, const std::filesystem::p
   const std::optional<Update> update = session.LoadProgram(steps);
   if (!update) {
     return Say(window,
-               QStringLiteral("A program is running: stop it first (R/S), then open the file."));
+               QStringLiteral("A program is running: stop it first (R/S), then open it again."));
   }
   show(*update);
+}
+
+}  // namespace
+
+void OpenProgramFile(QWidget* window, Session& session, const std::filesystem::path& file,
+                     const std::function<void(const Update&)>& show) {
+  const QString name = Text(file.string());
+  // Only a regular file is read: a FIFO or a device would never end.
+  std::string problem;
+  if (!CanReplace(file, problem)) return Say(window, name + " cannot be read: " + Text(problem));
+  const FileStart read = ReadFileStart(file, kLargestListingBytes + 1);
+  if (read.outcome != ReadOutcome::Read) {
+    return Say(window, name + " cannot be read" +
+                           (read.error.empty() ? QString() : ": " + Text(read.error)));
+  }
+  if (read.bytes.size() > kLargestListingBytes)
+    return Say(window, name + " is too large for a listing");
+  LoadListing(window, session, std::string(read.bytes.begin(), read.bytes.end()), name, show);
+}
+
+void OpenProgramLink(QWidget* window, Session& session, const std::string& link,
+                     const std::function<void(const Update&)>& show) {
+  std::string error;
+  const std::optional<std::string> text = ListingOfProgramLink(link, error);
+  if (!text) {
+    return Say(window, QStringLiteral("The program link cannot be read (") + Text(error) +
+                           "); the program is left as it is.");
+  }
+  LoadListing(window, session, *text, QStringLiteral("the program link"), show);
 }
 
 void ChooseProgramFile(QWidget* window, Session& session,
