@@ -37,9 +37,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# ATK and its bridge put the window's keys and display on the desktop's
-# accessibility bus (dpkg-shlibdeps finds them too, with their versions).
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libatk1.0-0, libatk-bridge2.0-0")
+# Qt's libraries (its X11 platform and accessibility bridge come with
+# libqt6gui6) are found by dpkg-shlibdeps in the window's module.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
 # Tahoma sets the face as it was designed; xdg-open shows the guide on F1;
 # the AT-SPI bus and registry let a screen reader find the window.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wine, xdg-utils, at-spi2-core")

@@ -4,7 +4,8 @@
 # compiler and a browser), which scripts/build-web.sh asks for.
 set -eu
 
-# FreeType and libpng render the face and write screenshots; fonts-wine brings
+# Qt's widgets make the desktop window (libxcb: whether the X server answers
+# before Qt starts); FreeType and libpng render the face and write screenshots; fonts-wine brings
 # tahoma.ttf (LGPL), whose metrics the face is laid out for, DejaVu Sans the
 # glyphs it lacks.
 # clang and its runtime libraries (libFuzzer, the sanitizers) build the fuzz
@@ -13,15 +14,18 @@ set -eu
 # real window in the tests;
 # ccache lets the test command's several build trees share their objects;
 # dc is what the benchmark of batch start compares the program with.
-PACKAGES="cmake g++ make pkg-config libgtest-dev libbenchmark-dev libsdl2-dev libx11-dev libfreetype-dev libpng-dev fonts-dejavu-core fonts-wine clang libclang-rt-14-dev xvfb xdotool xclip imagemagick ccache dc"
+PACKAGES="cmake g++ make pkg-config libgtest-dev libbenchmark-dev qt6-base-dev libxcb1-dev libfreetype-dev libpng-dev fonts-dejavu-core fonts-wine clang libclang-rt-14-dev xvfb xdotool xclip imagemagick ccache dc"
 # The Debian package: dpkg-dev (dpkg-shlibdeps, dpkg-buildflags), rsvg-convert
 # for its PNG icons, the three validators, and what its install test runs
 # (xauth for xvfb-run, man-db for man -w).
 PACKAGES="$PACKAGES dpkg-dev librsvg2-bin lintian desktop-file-utils appstream xauth man-db"
-# ATK and its bridge put the window's keys and display on the desktop's
+# Qt's own bridge puts the window's keys and display on the desktop's
 # accessibility bus; its test starts a session bus with the AT-SPI registry
 # and reads the bus with the system's python3 through GObject introspection.
-PACKAGES="$PACKAGES libatk1.0-dev libatk-bridge2.0-dev dbus at-spi2-core python3-gi gir1.2-atspi-2.0"
+PACKAGES="$PACKAGES dbus at-spi2-core python3-gi gir1.2-atspi-2.0"
+# What a blind user hears: Orca speaks the window through speech-dispatcher
+# into a file, under a user of the test's own (nss_wrapper gives it a name).
+PACKAGES="$PACKAGES orca speech-dispatcher libnss-wrapper"
 
 # emscripten compiles the engine for the browser (its own libc++, no ports);
 # googletest is GoogleTest's source, built with it for the tests under node;

@@ -1,6 +1,6 @@
 # The layer order, low to high, shared by the include check and the link check:
 # base < math, matrix < core < program < keys < shell/face < shell,
-# shell/software < shell/batch, shell/sdl, shell/web. Sourced, not run.
+# shell/software < shell/batch, shell/qt, shell/web. Sourced, not run.
 
 rank() {
   case "$1" in
@@ -11,7 +11,7 @@ rank() {
     keys) echo 4 ;;
     shell/face) echo 5 ;;
     shell | shell/software) echo 6 ;;
-    shell/batch | shell/sdl | shell/web) echo 7 ;;
+    shell/batch | shell/qt | shell/web) echo 7 ;;
     *) echo "" ;;
   esac
 }

@@ -57,7 +57,7 @@ for expected in /usr/bin/quillix "/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIA
   /usr/share/metainfo/example.quillix.Quillix.metainfo.xml /usr/share/bash-completion/completions/quillix; do
   grep -qx "$expected" "$WORK/entries" || fail "the package has no $expected"
 done
-dpkg-deb -f "$DEB" Depends | grep -q 'libsdl2' || fail "Depends lacks SDL2: $(dpkg-deb -f "$DEB" Depends)"
+dpkg-deb -f "$DEB" Depends | grep -q 'libqt6widgets6' || fail "Depends lacks Qt's widgets: $(dpkg-deb -f "$DEB" Depends)"
 
 echo "== install"
 export DEBIAN_FRONTEND=noninteractive

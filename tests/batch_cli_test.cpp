@@ -92,6 +92,7 @@ TEST(BatchCli, LoadsNoWindowLibrary) {
   EXPECT_EQ(r.out, "5.0000\n");
   ASSERT_NE(r.err.find("libc.so"), std::string::npos) << "the loader said nothing";
   EXPECT_EQ(r.err.find("libSDL2"), std::string::npos);
+  EXPECT_EQ(r.err.find("libQt6"), std::string::npos);
   EXPECT_EQ(r.err.find("quillix_window"), std::string::npos);
 }
 

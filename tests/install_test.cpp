@@ -9,8 +9,6 @@
 #include <sstream>
 #include <string>
 
-#include "shell/app_icon.h"
-#include "shell/help_launcher.h"
 #include "shell/module_files.h"
 #include "temporary_directory.h"
 
@@ -79,7 +77,7 @@ ProgramRun RunWithoutDisplay(const std::filesystem::path& program,
                              const std::filesystem::path& home) {
   const std::filesystem::path err = home / "stderr.txt";
   const std::string command =
-      "timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER HOME=" + home.string() +
+      "timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME=" + home.string() +
       " XDG_DATA_HOME=" + (home / "data").string() +
       " XDG_CONFIG_HOME=" + (home / "config").string() + " XDG_RUNTIME_DIR=" + home.string() + " " +
       program.string() + " 2> " + err.string();
@@ -180,8 +178,8 @@ TEST(Install, PutsProgramGuideEntryAndIcon) {
 
   const auto program = prefix / "bin/quillix";
   EXPECT_TRUE(std::filesystem::is_regular_file(program));
-  // The installed program finds its installed guide first.
-  EXPECT_EQ(FirstExisting(GuideCandidates(program)), prefix / "share/doc/quillix/quillix.html");
+  // Where the window looks for it first (tests/window/help_launcher_test.cpp).
+  EXPECT_TRUE(std::filesystem::is_regular_file(prefix / "share/doc/quillix/quillix.html"));
   EXPECT_NE(ReadText(prefix / "share/doc/quillix/quillix.html").find("id=\"Main_Contents\""),
             std::string::npos);
 
@@ -207,25 +205,6 @@ TEST(Install, PutsManPageMetainfoAndCompletion) {
   EXPECT_NE(metainfo.find("<release version=\"" QUILLIX_VERSION "\""), std::string::npos);
   EXPECT_NE(ReadText(prefix / "share/bash-completion/completions/quillix").find("complete "),
             std::string::npos);
-}
-
-TEST(AppIcon, BodyOnATransparentGroundWithAGoldAndABlueKey) {
-  for (int size : {16, 32, 64, 128}) {
-    SCOPED_TRACE(size);
-    const std::vector<std::uint32_t> pixels = AppIconPixels(size);
-    ASSERT_EQ(pixels.size(), static_cast<std::size_t>(size * size));
-    EXPECT_EQ(pixels.front() >> 24, 0u);  // corners see through
-    EXPECT_EQ(pixels.back() >> 24, 0u);
-    int gold = 0, blue = 0;
-    for (std::uint32_t p : pixels) {
-      EXPECT_TRUE(p >> 24 == 0 || p >> 24 == 0xFF);
-      gold += p == 0xFFD9A52Bu;
-      blue += p == 0xFF3F86C8u;
-    }
-    EXPECT_GT(gold, 0);
-    EXPECT_GT(blue, 0);
-  }
-  EXPECT_EQ(AppIconPixels(3).size(), 16u * 16u);
 }
 
 }  // namespace

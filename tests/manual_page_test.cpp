@@ -12,6 +12,8 @@
 
 #include "guide_page.h"
 #include "shell/batch/batch_mode.h"
+#include "shell/keyboard_map.h"
+#include "shell/window_commands.h"
 #include "temporary_directory.h"
 
 namespace quillix::testing {
@@ -112,6 +114,29 @@ TEST(ManualPage, VersionMatchesTheManPage) {
   EXPECT_EQ(o.out, version + "\n");
   EXPECT_NE(ReadDocsFile("quillix.1").find("\"" + version + "\""), std::string::npos)
       << "the man page's title line names another version";
+}
+
+// The window's chords are all in `quillix --help` and the man page, each
+// with the command's name.
+TEST(ManualPage, TheWindowsChordsAreListed) {
+  const Outcome help = RunCommandLine({"--help"});
+  const std::string page = ReadDocsFile("quillix.1");
+  for (const CommandBinding& b : CommandBindings()) {
+    SCOPED_TRACE(std::string(b.chord));
+    const std::string name(CommandName(b.command));
+    const std::size_t line = help.out.find("  " + std::string(b.chord) + " ");
+    ASSERT_NE(line, std::string::npos) << help.out;
+    EXPECT_EQ(
+        help.out.substr(help.out.find_first_not_of(' ', line + 2 + b.chord.size()), name.size()),
+        name);
+    // The man page escapes its minus signs.
+    std::string roff(b.chord);
+    if (const std::size_t minus = roff.rfind('-'); minus != std::string::npos && minus > 0) {
+      roff.insert(minus, "\\");
+    }
+    EXPECT_NE(page.find(roff), std::string::npos);
+    EXPECT_NE(page.find(name.substr(0, name.find(' ', 5))), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -343,14 +343,17 @@ TEST_F(SessionTest, TheZoomKeysStayWithinTheBoundsAndTheDesktop) {
   session.SetLargestWindow(WindowSize{900, 1100});
   Update in = session.KeyDown(PcKey{"=", true}, 1);
   ASSERT_TRUE(in.resize);
-  EXPECT_EQ(*in.resize, (WindowSize{720, 882}));  // 1.5
-  Resize(720, 882);
+  EXPECT_EQ(*in.resize, (WindowSize{600, 735}));  // a quarter step: 1.25
+  EXPECT_FALSE(in.zoomLimit);
+  Resize(840, 1029);  // 1.75
   in = session.KeyDown(PcKey{"=", true}, 1);
   EXPECT_FALSE(in.resize);  // 2 would pass the desktop
-  Resize(240, 294);         // zoom 0.5, the smallest readable on this screen
+  EXPECT_EQ(in.zoomLimit, ZoomLimit::Largest);
+  Resize(240, 294);  // zoom 0.5, the smallest readable on this screen
   const Update out = session.KeyDown(PcKey{"-", true}, 2);
   ASSERT_TRUE(out.resize);
   EXPECT_EQ(*out.resize, (WindowSize{240, 294}));
+  EXPECT_EQ(out.zoomLimit, ZoomLimit::Smallest);
 }
 
 TEST_F(SessionTest, CtrlRTurnsTheWindowWithinTheDesktop) {
@@ -379,6 +382,19 @@ TEST_F(SessionTest, TheKeyboardReachesMemAndPhiAndEscapeClosesTheScreens) {
   session.KeyUp(3);
   EXPECT_EQ(Display(), "0.5000");
   Type("Escape", 4);
+  EXPECT_EQ(M().Work.ScreenState, kCalculatorScreen);
+}
+
+// The window's menu opens the information screens; Escape closes them.
+TEST_F(SessionTest, TheMenuShowsTheInformationScreens) {
+  Resize(480, 588);
+  EXPECT_TRUE(session.ShowScreen(kKeystrokesScreen).repaint);
+  EXPECT_EQ(M().Work.ScreenState, kKeystrokesScreen);
+  EXPECT_TRUE(session.ShowScreen(kMemoryScreen).repaint);
+  EXPECT_EQ(M().Work.ScreenState, kMemoryScreen);
+  EXPECT_FALSE(session.ShowScreen(kMemoryScreen).repaint);  // shown already: it stays
+  EXPECT_EQ(M().Work.ScreenState, kMemoryScreen);
+  Type("Escape", 1);
   EXPECT_EQ(M().Work.ScreenState, kCalculatorScreen);
 }
 

@@ -342,7 +342,7 @@ class WritersTest : public ::testing::Test {
  protected:
   fs::path StateFile() const { return home_ / "data" / "quillix" / "qllx121se"; }
 
-  // A window (SDL's dummy video driver, no display for a message box) or a
+  // A window (Qt's offscreen platform, no display for a message box) or a
   // batch run with `keys` on the same state file.
   Process Start(Writer writer, const std::vector<std::string>& batchArgs = {}) {
     static int runs = 0;
@@ -357,7 +357,7 @@ class WritersTest : public ::testing::Test {
       ::dup2(::open(run.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
       ::setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
       ::setenv("XDG_CONFIG_HOME", (home_ / "config").c_str(), 1);
-      ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+      ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
       ::unsetenv("DISPLAY");
       ::unsetenv("WAYLAND_DISPLAY");
       if (writer == Writer::WindowWithoutRuntime) {

@@ -14,14 +14,14 @@
 namespace quillix {
 namespace {
 
-// The window, drawn into memory by SDL's dummy video driver, with its data
+// The window, drawn into memory on Qt's offscreen platform, with its data
 // directory in `data`.
 pid_t StartWindow(const std::filesystem::path& data) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::setenv("XDG_DATA_HOME", data.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", data.c_str(), 1);
-    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::execl(QUILLIX_BINARY, QUILLIX_BINARY, static_cast<char*>(nullptr));
     ::_exit(127);
   }

@@ -22,14 +22,18 @@ std::vector<fs::path> ModuleCandidates(const fs::path& executable, std::string_v
           (folder / QUILLIX_MODULE_DIR_FROM_BINDIR / fileName).lexically_normal()};
 }
 
+std::optional<fs::path> FirstExisting(std::span<const fs::path> candidates) {
+  for (const fs::path& candidate : candidates) {
+    std::error_code ec;
+    if (fs::is_regular_file(candidate, ec)) return candidate;
+  }
+  return std::nullopt;
+}
+
 fs::path FindModule(std::string_view fileName) {
   const fs::path executable = RunningExecutable();
   if (executable.empty()) return {};
-  for (const fs::path& candidate : ModuleCandidates(executable, fileName)) {
-    std::error_code error;
-    if (fs::is_regular_file(candidate, error)) return candidate;
-  }
-  return {};
+  return FirstExisting(ModuleCandidates(executable, fileName)).value_or(fs::path());
 }
 
 void* OpenModule(std::string_view fileName, std::string& error) {

@@ -7,6 +7,8 @@
 // (PREFIX/lib/<multiarch>/quillix) all work without configuration.
 
 #include <filesystem>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,10 @@ namespace quillix {
 // path relative to the program's folder is fixed when the program is built.
 std::vector<std::filesystem::path> ModuleCandidates(const std::filesystem::path& executable,
                                                     std::string_view fileName);
+
+// The first of the candidate files that exists (a regular file).
+std::optional<std::filesystem::path> FirstExisting(
+    std::span<const std::filesystem::path> candidates);
 
 // The first candidate of the running program that is a file; empty when none
 // is.

@@ -22,7 +22,7 @@
 namespace quillix {
 namespace {
 
-constexpr Update kRepaint{true, std::nullopt};
+constexpr Update kRepaint{true, std::nullopt, std::nullopt};
 
 }  // namespace
 
@@ -523,15 +523,25 @@ Update Session::RunCommand(WindowCommand command) {
     case WindowCommand::Quit:
       platform_.RequestExit();
       return {};
-    case WindowCommand::ZoomIn:
-      return Zoom(ZoomStepUp(zoom_));
-    case WindowCommand::ZoomOut:
-      return Zoom(ZoomStepDown(zoom_));
+    case WindowCommand::ZoomIn: {
+      Update update = Zoom(ZoomStepUp(zoom_));
+      if (!update.resize || *update.resize == WindowSizeAt(zoom_)) {
+        update.zoomLimit = ZoomLimit::Largest;
+      }
+      return update;
+    }
+    case WindowCommand::ZoomOut: {
+      Update update = Zoom(ZoomStepDown(zoom_));
+      if (update.resize && *update.resize == WindowSizeAt(zoom_)) {
+        update.zoomLimit = ZoomLimit::Smallest;
+      }
+      return update;
+    }
     case WindowCommand::ZoomReset:
       return Zoom(resetZoom_);
     case WindowCommand::Turn:
       if (base_.screenClass == ScreenClass::Square) return {};
-      return Update{false, FitDesktop(TurnedWindowSize())};
+      return Update{false, FitDesktop(TurnedWindowSize()), std::nullopt};
   }
   return {};
 }
@@ -551,7 +561,7 @@ Update Session::Zoom(double zoom) {
     // Zooming in stops at the desktop's size.
     if (zoom > zoom_) return {};
   }
-  return Update{false, size};
+  return Update{false, size, std::nullopt};
 }
 
 Update Session::Timer(TimerId id) {
@@ -642,6 +652,27 @@ Update Session::FocusKey(KeyCellId cell) {
   focus_ = cell;
   focusShown_ = true;
   return update |= RedrawKey(cell);
+}
+
+Update Session::ShowScreen(int screen) {
+  const auto lock = Lock();
+  const PublishAtEnd publish{*this};
+  MachineState& m = machine_;
+  if (IsBusy(m) || m.Work.ScreenState == screen) return {};
+  if (screen == kMemoryScreen) {
+    ToggleMemoryWindow(m);
+  } else if (screen == kKeystrokesScreen) {
+    ShowKeystrokesPage(m);
+  } else {
+    ShowCalculator(m);
+  }
+  heldBy_.reset();
+  return WholePaint();
+}
+
+int Session::ProgramSteps() {
+  const auto lock = Lock();
+  return static_cast<int>(machine_.Program.steps.size());
 }
 
 Update Session::HideFocus() {

@@ -42,14 +42,19 @@ struct WindowSize {
   bool operator==(const WindowSize&) const = default;
 };
 
+// A zoom key that could go no further: the shell says so briefly.
+enum class ZoomLimit { Largest, Smallest };
+
 // What a verb asks of the shell afterwards.
 struct Update {
   bool repaint = false;              // the canvas holds new pixels: show them
   std::optional<WindowSize> resize;  // the window should take this size
+  std::optional<ZoomLimit> zoomLimit;
 
   Update& operator|=(const Update& other) {
     repaint = repaint || other.repaint;
     if (other.resize) resize = other.resize;
+    if (other.zoomLimit) zoomLimit = other.zoomLimit;
     return *this;
   }
 };
@@ -172,7 +177,7 @@ class Session {
   // A pen that misses every key takes the nearest one within `reach`
   // screen pixels (a finger on a touch screen); 0: only a key hit counts.
   void SetTouchReach(int reach) { touchReach_ = reach; }
-  // The largest zoom in half steps at which the current face fits the
+  // The largest zoom in zoom steps at which the current face fits the
   // area; never below the smallest zoom its labels can be read at.
   double ZoomThatFits(WindowSize area) const;
   // The window size that shows the current face at `zoom`.
@@ -205,6 +210,12 @@ class Session {
   Update Release(PressSource source);
   // Requests the engine left from the worker or a key: redraw, rebuild.
   Update Poll();
+  // Steps in program memory.
+  int ProgramSteps();
+  // The window shows that screen (the calculator, the memory window, the
+  // special keystrokes page, core/screens.h), as a menu asks; nothing while
+  // a program runs.
+  Update ShowScreen(int screen);
   bool ExitRequested() const { return platform_.ExitRequested(); }
 
   // Keyboard focus on the face: a ring around one key. Tab, Shift+Tab and

@@ -1,9 +1,9 @@
 #pragma once
 
 // Opens the calculator window through the module that holds the window's
-// code and its SDL libraries, loaded only now so that batch mode never loads
+// code and its Qt libraries, loaded only now so that batch mode never loads
 // them (shell/module_files.h says where it is looked for). Does not itself
-// know SDL.
+// know Qt.
 
 #include <filesystem>
 #include <functional>

@@ -1,8 +1,10 @@
 #include "shell/batch/command_line.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
+#include <string>
 #include <string_view>
 
 #include "keys/key_names.h"
@@ -11,6 +13,7 @@
 #include "shell/face/zoom.h"
 #include "shell/picture_module.h"
 #include "shell/software/skin_files.h"
+#include "shell/window_commands.h"
 
 namespace quillix {
 namespace {
@@ -127,6 +130,13 @@ void PrintUsage(std::ostream& out) {
   std::string text(std::snprintf(nullptr, 0, kUsage, names.c_str()) + 1, '\0');
   text.resize(std::snprintf(text.data(), text.size(), kUsage, names.c_str()));
   out << text;
+  // The window's chords, from the table the window itself uses.
+  out << "\nIn the window (" << kMenuChords << " opens a menu with all of them):\n";
+  for (const CommandBinding& b : CommandBindings()) {
+    std::string chord(b.chord);
+    chord.resize(std::max<std::size_t>(chord.size() + 2, 16), ' ');
+    out << "  " << chord << CommandName(b.command) << "\n";
+  }
 }
 
 namespace {

@@ -12,7 +12,7 @@ namespace quillix {
 inline constexpr double kSmallestZoom = 0.5;
 // Bounds the memory a face of any window size may take.
 inline constexpr double kLargestZoom = 8.0;
-inline constexpr double kZoomStep = 0.5;
+inline constexpr double kZoomStep = 0.25;
 
 inline double ClampZoom(double zoom) {
   return std::clamp(zoom, kSmallestZoom, kLargestZoom);

@@ -1,6 +1,6 @@
 // The calculator of the web page: the browser's events (web/calculator.js
 // hands them over) turned into the verbs of one Session, as the desktop
-// window turns SDL's; the face is drawn on the page's canvas and the state
+// window turns Qt's; the face is drawn on the page's canvas and the state
 // file's bytes go to the browser's storage. The run of a program goes in
 // slices between these calls, so the page that drives it never waits long.
 #include <emscripten/emscripten.h>
